@@ -104,12 +104,49 @@ ImVec2 context_menu_position(ImVec2 pointer, ImVec2 size, ImVec2 area_min, ImVec
   return ImFloor(ImVec2(-(mirrored.x + size.x), mirrored.y));
 }
 
-ImVec2 unpushed_item_spacing() {
-  // The first push of the spacing still open holds the value it replaced.
+namespace {
+
+// The first push of a style value still open holds the value it replaced:
+// the style's own, under every pushed change.
+const ImGuiStyleMod* first_push_of(ImGuiStyleVar var) {
   for (const ImGuiStyleMod& mod : ImGui::GetCurrentContext()->StyleVarStack)
-    if (mod.VarIdx == ImGuiStyleVar_ItemSpacing) return ImVec2(mod.BackupFloat[0], mod.BackupFloat[1]);
-  return ImGui::GetStyle().ItemSpacing;
+    if (mod.VarIdx == var) return &mod;
+  return nullptr;
 }
+
+ImVec2 unpushed_vector(ImGuiStyleVar var, ImVec2 now) {
+  const ImGuiStyleMod* mod = first_push_of(var);
+  return mod ? ImVec2(mod->BackupFloat[0], mod->BackupFloat[1]) : now;
+}
+
+float unpushed_float(ImGuiStyleVar var, float now) {
+  const ImGuiStyleMod* mod = first_push_of(var);
+  return mod ? mod->BackupFloat[0] : now;
+}
+
+}  // namespace
+
+ImVec2 unpushed_item_spacing() { return unpushed_vector(ImGuiStyleVar_ItemSpacing, ImGui::GetStyle().ItemSpacing); }
+
+MenuRowStyle::MenuRowStyle(ImVec2 padding) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_IndentSpacing, 0.0f);
+}
+
+MenuRowStyle::~MenuRowStyle() { ImGui::PopStyleVar(4); }
+
+MenuBodyStyle::MenuBodyStyle() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, unpushed_vector(ImGuiStyleVar_FramePadding, style.FramePadding));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, unpushed_item_spacing());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing,
+                      unpushed_vector(ImGuiStyleVar_ItemInnerSpacing, style.ItemInnerSpacing));
+  ImGui::PushStyleVar(ImGuiStyleVar_IndentSpacing, unpushed_float(ImGuiStyleVar_IndentSpacing, style.IndentSpacing));
+}
+
+MenuBodyStyle::~MenuBodyStyle() { ImGui::PopStyleVar(4); }
 
 void hang_next_popup_from(ImVec2 min, ImVec2 max, bool right_to_left) {
   if (right_to_left)

@@ -4,6 +4,8 @@
 // pointer, reflected.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <imgui_internal.h>
 
 #include "qw/uikit/context_menus.hpp"
@@ -101,6 +103,44 @@ TEST(ContextMenus, AChildMenuCoversNoneOfItsMenu) {
     } else {
       EXPECT_EQ(child.Min.x, menu.Max.x) << menu_x;
     }
+  }
+}
+
+// A menu opened from a row of menu titles, whose items touch, lays its
+// entries out as any menu does: one line of text and the interface's item
+// spacing apart, where under the row's style they touched.
+TEST(ContextMenus, AMenuOfARowOfTitlesIsSpacedAsEveryMenu) {
+  auto w = Window::open_offscreen(600, 400);
+  ASSERT_TRUE(w) << w.error().message;
+  const float own_spacing = ImGui::GetStyle().ItemSpacing.y;
+  ASSERT_GT(own_spacing, 0);
+  for (const bool body_style : {false, true}) {
+    float first = 0, second = 0, line = 0;
+    for (int frame = 0; frame < 3; ++frame)
+      (*w)->frame([&](Window&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        {
+          const MenuRowStyle row(ImVec2(7, 3));
+          ImGui::Button("File");
+          if (frame == 0) ImGui::OpenPopup("menu");
+          if (begin_menu_popup("menu")) {
+            std::optional<MenuBodyStyle> body;
+            if (body_style) body.emplace();
+            line = ImGui::GetTextLineHeight();
+            first = ImGui::GetCursorScreenPos().y;
+            ImGui::MenuItem("New");
+            second = ImGui::GetCursorScreenPos().y;
+            ImGui::MenuItem("Open");
+            body.reset();
+            ImGui::EndPopup();
+          }
+        }
+        ImGui::End();
+      });
+    EXPECT_EQ(second - first, line + (body_style ? own_spacing : 0)) << (body_style ? "with" : "without")
+                                                                     << " the body's style";
   }
 }
 

@@ -189,7 +189,12 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     const float room = screen->Pos.y + screen->Size.y - ImGui::GetStyle().DisplaySafeAreaPadding.y - r.max.y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, std::max(room, 60.0f)));
     if (uikit::begin_menu_popup(popup.c_str())) {
-      pass.show_menu_bar_menu_body(*menu, title);
+      {
+        // The bar's row of titles has its own margin and no spacing; the
+        // menu's entries are spaced as every other menu's.
+        const uikit::MenuBodyStyle body_style;
+        pass.show_menu_bar_menu_body(*menu, title);
+      }
       ImGui::EndPopup();
     }
   }

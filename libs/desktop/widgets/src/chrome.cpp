@@ -226,9 +226,8 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   });
   if (bar_services(state).menu_bar)
     menus.emplace_back([&] {
-      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
+      const uikit::MenuRowStyle row_style(ImVec2(7, 3));
       bar_services(state).menu_bar(state, window);
-      ImGui::PopStyleVar();
     });
   ImGui::BeginGroup();
   uikit::directed_row("app_bar_menus", rtl, menus, [](std::size_t) { ImGui::SameLine(0, 6); });

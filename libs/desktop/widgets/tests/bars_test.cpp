@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
@@ -22,6 +23,7 @@
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -328,6 +330,49 @@ TEST_F(Bars, MenusOpenedFromTheAppBarKeepThePopupPadding) {
   ASSERT_TRUE(inset) << "the menu did not open";
   EXPECT_EQ(inset->x, padding.x);
   EXPECT_EQ(inset->y, padding.y);
+}
+
+// The menu bar is drawn in a row whose buttons have an inner margin of
+// 7 × 3 and whose items stand with no spacing between them, inside them or
+// of an indent; a menu's entries take the interface's own style back.
+TEST_F(Bars, TheMenuRowHasItsMarginAndNoSpacingAndItsMenusTheInterfacesOwn) {
+  struct Seen {
+    ImVec2 padding, spacing, inner;
+    float indent = -1;
+  };
+  const auto seen_now = [] {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    return Seen{s.FramePadding, s.ItemSpacing, s.ItemInnerSpacing, s.IndentSpacing};
+  };
+  const Seen own = seen_now();
+  std::optional<Seen> row, body;
+  bar_services(state).menu_bar = [&](AppState&, uikit::Window&) {
+    row = seen_now();
+    const uikit::MenuBodyStyle body_style;
+    body = seen_now();
+  };
+  frame();
+  ASSERT_TRUE(row && body) << "the bar drew no menu bar";
+  EXPECT_EQ(row->padding.x, 7);
+  EXPECT_EQ(row->padding.y, 3);
+  EXPECT_EQ(row->spacing.x, 0);
+  EXPECT_EQ(row->spacing.y, 0);
+  EXPECT_EQ(row->inner.x, 0);
+  EXPECT_EQ(row->inner.y, 0);
+  EXPECT_EQ(row->indent, 0);
+  ASSERT_GT(own.spacing.y, 0);
+  ASSERT_GT(own.indent, 0);
+  for (const auto& [what, value, expected] :
+       {std::tuple{"padding", body->padding, own.padding}, std::tuple{"spacing", body->spacing, own.spacing},
+        std::tuple{"inner spacing", body->inner, own.inner}}) {
+    EXPECT_EQ(value.x, expected.x) << what;
+    EXPECT_EQ(value.y, expected.y) << what;
+  }
+  EXPECT_EQ(body->indent, own.indent);
+  // Nothing of the row's style outlives the bar.
+  const Seen after = seen_now();
+  EXPECT_EQ(after.spacing.y, own.spacing.y);
+  EXPECT_EQ(after.padding.x, own.padding.x);
 }
 
 TEST_F(Bars, TabsActivateAndADirtyTabsCrossAsks) {

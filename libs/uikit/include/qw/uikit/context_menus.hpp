@@ -56,6 +56,29 @@ bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags =
 // their separators.
 ImVec2 unpushed_item_spacing();
 
+// The style of a row of menu titles, the menu bar's, while it lives: its
+// buttons' inner margin `padding`, and its spacing between items, inside an
+// item and of an indent all 0, so the titles abut and nothing but the
+// titles' own margins parts them.
+class MenuRowStyle {
+ public:
+  explicit MenuRowStyle(ImVec2 padding);
+  ~MenuRowStyle();
+  MenuRowStyle(const MenuRowStyle&) = delete;
+  MenuRowStyle& operator=(const MenuRowStyle&) = delete;
+};
+
+// The interface's own inner margin and spacing, under any a row pushed
+// (MenuRowStyle's), while it lives: for the entries of a menu that row
+// opens, which are laid out as every other menu's.
+class MenuBodyStyle {
+ public:
+  MenuBodyStyle();
+  ~MenuBodyStyle();
+  MenuBodyStyle(const MenuBodyStyle&) = delete;
+  MenuBodyStyle& operator=(const MenuBodyStyle&) = delete;
+};
+
 // Right before the toolkit's BeginMenu (or what wraps it) inside a menu
 // (the menu bar's or a context menu): the submenu opens towards the
 // reading start of `window`. Gives whether it opens leftwards, which it
