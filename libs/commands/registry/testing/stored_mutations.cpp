@@ -2,6 +2,7 @@
 // just past each end of it into the sample's records, saved as a package
 // and read back as a user opens it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/table_json.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/script.hpp"
 #include "qw/package/package.hpp"
 #include "qw/package/zip_writer.hpp"
 
@@ -119,18 +121,38 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
 // The number at a record's declared path ("margins.top", "rowStrokes.
 // firstStroke.weight", "subpaths[].anchors[].p": the first element of each
 // list, the first number of a list of numbers); none when the record has
-// none there.
-json::Value* number_at(json::Value& record, std::string_view path) {
+// none there. With `add` (1 to 4), a member the record leaves out is
+// added: a record, a list of one record, or as its last member 0, [0],
+// [0, 0] or [0, 0, 0, 0], as `add` says.
+json::Value* number_at(json::Value& record, std::string_view path, int add = 0) {
   json::Value* v = &record;
   while (v) {
     const std::size_t dot = path.find('.');
+    const bool last = dot == std::string_view::npos;
     std::string_view head = path.substr(0, dot);
     const bool list = head.ends_with("[]");
     if (list) head.remove_suffix(2);
-    v = v->find(head);
+    json::Value* next = v->find(head);
+    if (add && v->is_object() && (!next || (list && next->is_array() && next->size() == 0))) {
+      json::Value made = json::Value(std::uint64_t{0});
+      if (!last && list) {
+        // A list of records, of one or (a record per side) of four.
+        made = json::Value::array({json::Value::empty_object()});
+        for (int i = 1; add == 4 && i < 4; ++i) made.push(json::Value());
+      } else if (!last) {
+        made = json::Value::empty_object();
+      }
+      else if (add > 1) {
+        made = json::Value::array({});
+        for (int i = 0; i < (add == 4 ? 4 : add - 1); ++i) made.push(json::Value(0.0));
+      }
+      next = &v->set(std::string(head), std::move(made));
+    }
+    v = next;
     if (v && list) v = v->is_array() && v->size() > 0 ? &(*v->as_array())[0] : nullptr;
+    if (v && add && !last && v->is_null()) *v = json::Value::empty_object();  // a side without a record
     if (!v) return nullptr;
-    if (dot == std::string_view::npos) {
+    if (last) {
       if (const json::Array* numbers = v->as_array()) v = !numbers->empty() ? &(*v->as_array())[0] : nullptr;
       return v && v->is_number() ? v : nullptr;
     }
@@ -153,15 +175,9 @@ json::Value past(double bound, bool above, bool whole) {
   return json::Value(n);
 }
 
-// An attribute's value with the number `range` names (or its text) set
-// past one end, from the attribute's default; none when that value holds
-// no such number.
-std::optional<json::Value> past_attr(const doc::AttrRange& range, json::Value value, bool above) {
-  if (range.chars) {
-    if (!above) return std::nullopt;
-    return json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'));
-  }
-  const json::Value to = past(above ? range.maximum : range.minimum, above, range.whole);
+// An attribute's value with the number `range` names put as `to`; none
+// when that value holds no such number.
+std::optional<json::Value> attr_with(const doc::AttrRange& range, json::Value value, const json::Value& to) {
   json::Value* number = nullptr;
   if (range.member.empty()) {
     if (value.is_number()) number = &value;
@@ -176,6 +192,17 @@ std::optional<json::Value> past_attr(const doc::AttrRange& range, json::Value va
   if (!number) return std::nullopt;
   *number = to;
   return value;
+}
+
+// An attribute's value with the number `range` names (or its text) set
+// past one end, from the attribute's default; none when that value holds
+// no such number.
+std::optional<json::Value> past_attr(const doc::AttrRange& range, json::Value value, bool above) {
+  if (range.chars) {
+    if (!above) return std::nullopt;
+    return json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'));
+  }
+  return attr_with(range, std::move(value), past(above ? range.maximum : range.minimum, above, range.whole));
 }
 
 // The warnings a package's read gave, or its refusal.
@@ -194,53 +221,135 @@ Read read_package(const doc::Document& d) {
 
 // ---- document.json edited by hand ----
 
-// A number and a text no document holds, put where a field is so that the
-// field is found again in the document's JSON text.
-constexpr double kMarkNumber = 987654.3125;
-constexpr std::uint64_t kMarkWhole = 987654321;
+// A text no document holds, put where a text field is.
 constexpr std::string_view kMarkText = "qw-marked-field";
 
-// Where the marked value stands in the document's tree: a member of a
-// record, or an element of a list that a record's member holds.
+// Where a field stands in the document's tree: a member of a record, or
+// an element (of an element…) of a list that a record's member holds.
 struct MarkedSite {
   json::Object* record = nullptr;
   std::string key;
-  std::optional<std::size_t> element;
+  std::vector<std::size_t> element;
 };
 
-// Whether `v` is the mark as the file writes it back: a number kept in 32
-// bits is written as the float it holds.
-bool is_mark(const json::Value& v, const json::Value& mark) {
-  if (v == mark) return true;
-  if (!mark.is_f64() || !v.is_number()) return false;
-  return static_cast<float>(*v.get_f64()) == static_cast<float>(*mark.get_f64());
-}
+void changes(const json::Value* before, json::Value& after, std::vector<MarkedSite>& out, int depth);
 
-bool find_mark(json::Value& v, const json::Value& mark, MarkedSite& site, int depth) {
-  if (depth > 64) return false;
-  if (json::Array* list = v.as_array()) {
-    for (json::Value& e : *list)
-      if (find_mark(e, mark, site, depth + 1)) return true;
-    return false;
+// The places where the member `key` of `record`, `now`, differs from what
+// it was (`old`; null: the member is new): the members of a record it
+// holds, the elements of a list it is (an element's element…), or the
+// member itself.
+void member_changes(const json::Value* old, json::Value& now, json::Object* record, const std::string& key,
+                    std::vector<MarkedSite>& out, int depth) {
+  if (depth > 64) return;
+  if (now.as_object() && (!old || old->as_object())) {
+    const std::size_t had = out.size();
+    changes(old, now, out, depth + 1);
+    if (out.size() == had) out.push_back({record, key, {}});
+    return;
   }
-  json::Object* record = v.as_object();
-  if (!record) return false;
-  for (json::Member& m : record->members_for_move()) {
-    if (is_mark(m.value, mark)) {
-      site = {record, m.key, std::nullopt};
-      return true;
-    }
-    if (json::Array* list = m.value.as_array())
-      for (std::size_t i = 0; i < list->size(); ++i)
-        if (is_mark((*list)[i], mark)) {
-          site = {record, m.key, i};
-          return true;
+  const json::Array* was = old ? old->as_array() : nullptr;
+  json::Array* list = now.as_array();
+  if (!list || (old && !was) || (was && was->size() != list->size())) {
+    out.push_back({record, key, {}});
+    return;
+  }
+  // A list whose elements changed in place, each a place of its own.
+  const std::function<void(const json::Array*, json::Array&, std::vector<std::size_t>, int)> elements =
+      [&](const json::Array* from, json::Array& to, std::vector<std::size_t> at, int d) {
+        for (std::size_t i = 0; i < to.size() && d <= 64; ++i) {
+          const json::Value* e0 = from ? &(*from)[i] : nullptr;
+          json::Value& e = to[i];
+          if (e0 && *e0 == e) continue;
+          if (e.as_object()) changes(e0 && e0->as_object() ? e0 : nullptr, e, out, d + 1);
+          else if (json::Array* inner = e.as_array();
+                   inner && (!e0 || (e0->as_array() && e0->as_array()->size() == inner->size()))) {
+            std::vector<std::size_t> deeper = at;
+            deeper.push_back(i);
+            elements(e0 ? e0->as_array() : nullptr, *inner, std::move(deeper), d + 1);
+          } else {
+            std::vector<std::size_t> here = at;
+            here.push_back(i);
+            out.push_back({record, key, std::move(here)});
+          }
         }
-    if (find_mark(m.value, mark, site, depth + 1)) return true;
-  }
-  return false;
+      };
+  elements(was, *list, {}, depth);
 }
 
+// Every place where `after` differs from `before` (null: all of it is
+// new), a member added or changed, in `after`'s tree.
+void changes(const json::Value* before, json::Value& after, std::vector<MarkedSite>& out, int depth) {
+  json::Object* record = after.as_object();
+  if (depth > 64 || !record || (before && !before->as_object())) return;
+  for (json::Member& m : record->members_for_move()) {
+    const json::Value* old = before ? before->find(m.key) : nullptr;
+    if (old && *old == m.value) continue;
+    member_changes(old, m.value, record, m.key, out, depth);
+  }
+}
+
+// Where the field named `key` was changed: the place of that name, else
+// one holding the number of a value ("value"), else the only place.
+std::optional<MarkedSite> changed_site(const json::Value& before, json::Value& after, std::string_view key) {
+  std::vector<MarkedSite> out;
+  changes(&before, after, out, 0);
+  for (std::string_view name : {key, std::string_view("value")})
+    for (MarkedSite& site : out)
+      if (site.key == name) return std::move(site);
+  if (out.size() == 1) return std::move(out.front());
+  return std::nullopt;
+}
+
+// The value at a site (the member, or its element).
+json::Value* site_value(const MarkedSite& site) {
+  json::Value* at = site.record->find(site.key);
+  for (std::size_t i : site.element) at = at && at->as_array() && i < at->size() ? &(*at->as_array())[i] : nullptr;
+  return at;
+}
+
+// The steps that give the sample what it holds nowhere, each by the
+// command a person uses for it: a frame of columns with type on a path,
+// an RGB swatch, a table with alternating fills and a border, guides, a
+// page transition and a turned spread, gradients with their angle and
+// vector, a dashed stroke, every transparency effect, a picture's
+// reference point, and the paragraph and character attributes that have
+// no number until set. Ids are those the steps give ("$1.id").
+std::vector<std::pair<std::string_view, std::string_view>> held_fields_lines() {
+  return {
+      {"file.newSample", "{}"},
+      {"frame.create", R"({"rect":[40,40,300,300],"content":"text"})"},
+      {"story.setText", R"({"story":"$1.story","text":"One two three four five six.\nSeven eight nine.\nTen."})"},
+      {"object.textFrameOptions", R"({"ids":["$1.id"],"columns":3,"gutter":9})"},
+      {"path.create", R"({"anchors":[{"p":[40,420]},{"p":[300,440]}],"closed":false})"},
+      {"type.onPath", R"({"id":"$4.id","text":"Along the path"})"},
+      {"type.pathOptions", R"({"id":"$4.id","start":12,"end":200})"},
+      {"swatch.create", R"({"name":"Fixture RGB","color":{"model":"rgb","r":0.25,"g":0.5,"b":0.75}})"},
+      {"text.select", R"({"story":"$1.story","anchor":4,"focus":4})"},
+      {"table.insert", R"({"rows":4,"cols":4})"},
+      {"table.options", R"({"border":{"weight":2.5,"tint":0.5},"altRows":{"first":1,"firstColor":"Fixture RGB","firstTint":0.4,"next":2,"nextColor":"[Black]","nextTint":0.2,"skipFirst":1,"skipLast":1},"altCols":{"first":1,"firstColor":"Fixture RGB","firstTint":0.3,"next":1,"nextColor":"[Black]","nextTint":0.1,"skipFirst":1,"skipLast":1}})"},
+      {"guide.add", R"({"orientation":"horizontal","position":144})"},
+      {"page.transition", R"({"pages":[1],"kind":"fade","duration":2.5})"},
+      {"layout.rotateSpreadView", R"({"spread":0,"angle":90})"},
+      {"object.primaryTextFrame", R"({"on":true,"ids":["$1.id"]})"},
+      {"data.options", R"({"limit":7})"},
+      {"layout.overrideParentItems", R"({"page":1})"},
+      {"frame.create", R"({"rect":[320,40,500,200],"content":"unassigned"})"},
+      {"object.gradient", R"({"ids":["$17.id"],"kind":"linear","angle":30,"from":[320,40],"to":[500,200],"stops":[{"location":0,"color":"#ff0000"},{"location":100,"color":"#0000ff"}]})"},
+      {"object.stroke", R"({"ids":["$17.id"],"weight":3,"type":{"kind":"dashed","pattern":[6,3]}})"},
+      {"object.gradient", R"({"ids":["$17.id"],"target":"stroke","kind":"linear","angle":60,"from":[320,40],"to":[500,200],"stops":[{"location":0,"color":"#00ff00"},{"location":100,"color":"#000000"}]})"},
+      {"object.innerShadow", R"({"ids":["$17.id"],"on":true,"opacity":0.6,"angle":40,"distance":4,"size":5,"choke":10})"},
+      {"object.outerGlow", R"({"ids":["$17.id"],"on":true,"opacity":0.6,"size":6,"spread":12})"},
+      {"object.innerGlow", R"({"ids":["$17.id"],"on":true,"opacity":0.6,"size":6,"choke":14})"},
+      {"object.bevel", R"({"ids":["$17.id"],"on":true,"size":6,"depth":70,"angle":50,"highlightOpacity":0.6,"shadowOpacity":0.6})"},
+      {"object.satin", R"({"ids":["$17.id"],"on":true,"opacity":0.6,"angle":20,"distance":7,"size":8})"},
+      {"object.directionalFeather", R"({"ids":["$17.id"],"on":true,"widths":[1,2,3,4]})"},
+      {"object.gradientFeather", R"({"ids":["$17.id"],"on":true,"angle":15,"start":90,"end":10,"from":[320,40],"to":[500,200]})"},
+      {"selection.set", R"({"ids":["$1.id"]})"},
+      {"text.select", R"({"story":"$1.story","anchor":0,"focus":12})"},
+      {"type.char", R"({"attrs":{"leading":{"kind":"points","value":15},"kerning":{"kind":"manual","value":20},"leadingAki":0.25,"trailingAki":0.25,"underline":true,"underlineWeight":1.5,"underlineOffset":2,"strikethrough":true,"strikethroughWeight":1.5,"strikethroughOffset":3}})"},
+      {"type.para", R"({"attrs":{"paragraphKashidaWidth":2,"spanColumns":{"kind":"span","columns":2},"startAt":3}})"},
+  };
+}
 // A package as a person leaves it after editing its document.json: the
 // text given, the document's pictures beside it.
 std::optional<package::Bytes> package_of_text(const doc::Document& d, const std::string& text) {
@@ -263,22 +372,6 @@ std::optional<package::Bytes> package_of_text(const doc::Document& d, const std:
   return std::move(*bytes);
 }
 
-// Puts `to` in place of the first value equal to `from`; false when none is.
-bool replace_first(json::Value& v, const json::Value& from, const json::Value& to, int depth = 0) {
-  if (v == from) {
-    v = to;
-    return true;
-  }
-  if (depth > 64) return false;
-  if (json::Array* list = v.as_array())
-    for (json::Value& e : *list)
-      if (replace_first(e, from, to, depth + 1)) return true;
-  if (json::Object* record = v.as_object())
-    for (json::Member& m : record->members_for_move())
-      if (replace_first(m.value, from, to, depth + 1)) return true;
-  return false;
-}
-
 const char* edit_words(HandEdit edit) {
   switch (edit) {
     case HandEdit::kPastItsRange: return "past its range";
@@ -295,6 +388,29 @@ std::optional<doc::Document> sample_document(std::vector<Failure>& found) {
   if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
     found.push_back({Invariant::kStoredValuesInRange, "file.newSample", "no sample", ""});
     return std::nullopt;
+  }
+  return *engine::active_slot(engine)->document;
+}
+
+// The sample with what `held_fields_lines` gives it; none, said in
+// `found`, when a step is refused.
+std::optional<doc::Document> held_fields_document(std::vector<Failure>& found) {
+  engine::Engine engine = make_engine();
+  std::vector<json::Value> results;
+  for (const auto& [command, text] : held_fields_lines()) {
+    auto params = json::parse(text);
+    auto resolved = params ? engine::resolve_script_references(*params, results)
+                           : Result<json::Value, std::string>(fail(std::string("unreadable")));
+    if (!resolved) {
+      found.push_back({Invariant::kStoredValuesInRange, std::string(command), "fixture step: " + resolved.error(), ""});
+      return std::nullopt;
+    }
+    auto r = engine::execute_command(engine, command, *resolved);
+    if (!r) {
+      found.push_back({Invariant::kStoredValuesInRange, std::string(command), "fixture step refused: " + r.error().display(), ""});
+      return std::nullopt;
+    }
+    results.push_back(*r);
   }
   return *engine::active_slot(engine)->document;
 }
@@ -442,87 +558,109 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
 std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t every) {
   std::vector<Failure> found;
   std::size_t tried = 0;
-  const std::optional<doc::Document> sample = sample_document(found);
+  const std::optional<doc::Document> sample = held_fields_document(found);
   if (!sample) return found;
   const auto fault = [&](std::string what) {
     found.push_back({Invariant::kStoredValuesInRange, "package reader", std::move(what), ""});
   };
+  const std::optional<json::Value> original = [&]() -> std::optional<json::Value> {
+    auto text = doc::document_to_json_pretty(*sample);
+    if (!text) return std::nullopt;
+    auto tree = json::parse(*text);
+    if (!tree) return std::nullopt;
+    return std::move(*tree);
+  }();
+  if (!original) {
+    fault("the fixture's document.json is not written");
+    return found;
+  }
 
-  // One field: `mark_at` puts the mark of the field's kind (a whole number,
-  // a real one or a text) where the field stands in a record's JSON and
-  // gives it back (none when the record holds no such field); `beyond`
-  // gives a value past its range for that mark.
+  // The first value the fixture holds under a member named `key` that
+  // holds a number (a character attribute the fixture's type.char set).
+  const auto held_value = [&](std::string_view key) -> const json::Value* {
+    const std::function<const json::Value*(const json::Value&, int)> search = [&](const json::Value& v,
+                                                                                  int depth) -> const json::Value* {
+      if (depth > 64) return nullptr;
+      if (const json::Array* list = v.as_array())
+        for (const json::Value& e : *list)
+          if (const json::Value* got = search(e, depth + 1)) return got;
+      if (const json::Object* record = v.as_object())
+        for (const json::Member& m : *record) {
+          if (m.key == key && (m.value.is_number() || !doc::record_numbers(m.value).empty())) return &m.value;
+          if (const json::Value* got = search(m.value, depth + 1)) return got;
+        }
+      return nullptr;
+    };
+    return search(*original, 0);
+  };
+
+  // One field: `put` sets it, in a record's JSON, to the `nth` value within
+  // its range that is tried (false when there is none, or, with `add`, when
+  // the record holds no such field and none can be added); `beyond` gives
+  // a value past its range for the value put.
   struct Field {
     std::string_view record;
     std::string path;
     std::string_view key;  // the member a message about the field names
-    std::function<std::optional<json::Value>(json::Value&)> mark_at;
-    std::function<json::Value(const json::Value& mark)> beyond;
+    // Or the attribute that holds it: a value of an adjacently tagged kind
+    // ({"kind": "span", "columns": 2}) is refused as the attribute's.
+    std::string_view holder = {};
+    std::function<bool(json::Value& record, int nth, int add)> put;
+    std::function<json::Value(const json::Value& put)> beyond;
   };
-  const json::Value number_mark(kMarkNumber), whole_mark(kMarkWhole), text_mark{std::string(kMarkText)};
 
-  // The field in the sample's first record of its kind that holds it, in
-  // the document's JSON, or none.
-  // The first record where the file holds the field: a record may leave
-  // it out as written (a tint beside no swatch).
-  const auto marked_tree = [&](const Field& field, doc::Document& d, json::Value& mark) -> std::optional<json::Value> {
-    const std::size_t records = slots_of(field.record, d).size();
-    for (std::size_t k = 0; k < records; ++k) {
-      d = *sample;
-      Slot slot = slots_of(field.record, d)[k];
-      json::Value value = slot.get();
-      std::optional<json::Value> used = field.mark_at(value);
-      if (!used) continue;
-      if (slot.set(std::move(value))) continue;  // the record's reader takes no such value there
-      auto text = doc::document_to_json_pretty(d);
-      if (!text) continue;
-      auto tree = json::parse(*text);
-      MarkedSite site;
-      if (!tree || !find_mark(*tree, *used, site, 0)) continue;
-      mark = std::move(*used);
-      return std::move(*tree);
-    }
+  // The document's JSON with the field set in the first record of its kind
+  // whose file then holds it otherwise than before (a record may leave a
+  // field out as written: a tint beside no swatch, a value at its
+  // default), found by what changed; first where the record holds the
+  // field, then where the field is added to one. None when no record does.
+  struct Located {
+    json::Value tree;
+    bool added = false;
+  };
+  const auto locate = [&](const Field& field, doc::Document& d) -> std::optional<Located> {
+    doc::Document copy = *sample;
+    const std::size_t records = slots_of(field.record, copy).size();
+    for (const int add : {0, 1, 2, 3, 4})
+      for (std::size_t k = 0; k < records; ++k)
+        for (int nth = 0; nth < 12; ++nth) {
+          d = *sample;
+          Slot slot = slots_of(field.record, d)[k];
+          json::Value value = slot.get();
+          if (!field.put(value, nth, add)) continue;
+          if (slot.set(std::move(value))) continue;  // the record's reader takes no such value there
+          auto text = doc::document_to_json_pretty(d);
+          if (!text) continue;
+          auto tree = json::parse(*text);
+          if (!tree || !changed_site(*original, *tree, field.key)) continue;
+          return Located{std::move(*tree), add != 0};
+        }
     return std::nullopt;
   };
-  // The whole numbers the sample holds anywhere: a mark within a small
-  // range is one of none of them.
-  std::set<std::int64_t> held;
-  {
-    const std::function<void(const json::Value&, int)> gather = [&](const json::Value& v, int depth) {
-      if (depth > 64) return;
-      if (const std::optional<std::int64_t> n = v.is_integer() ? v.get_i64() : std::nullopt) held.insert(*n);
-      if (const json::Array* list = v.as_array())
-        for (const json::Value& e : *list) gather(e, depth + 1);
-      if (const json::Object* record = v.as_object())
-        for (const json::Member& m : *record) gather(m.value, depth + 1);
-    };
-    if (auto text = doc::document_to_json_pretty(*sample))
-      if (auto tree = json::parse(*text)) gather(*tree, 0);
-  }
 
   const auto try_field = [&](const Field& field) {
     if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
     doc::Document d = *sample;
-    json::Value mark;
-    const std::optional<json::Value> marked = marked_tree(field, d, mark);
-    json::Value probe_tree = marked ? *marked : json::Value();
-    MarkedSite probe;
-    if (!marked || !find_mark(probe_tree, mark, probe, 0)) {
+    const std::optional<Located> located = locate(field, d);
+    if (!located) {
       ++counts.no_site;
+      counts.unheld.push_back(fmt::format("{} {}", field.record, field.path));
       return;
     }
+    if (located->added) counts.added.push_back(fmt::format("{} {}", field.record, field.path));
     for (const HandEdit edit : {HandEdit::kPastItsRange, HandEdit::kWrongType, HandEdit::kMissing}) {
-      json::Value tree = *marked;
-      MarkedSite site;
-      if (!find_mark(tree, mark, site, 0)) continue;
+      json::Value tree = located->tree;
+      const std::optional<MarkedSite> changed = changed_site(*original, tree, field.key);
+      if (!changed) continue;
+      const MarkedSite& site = *changed;
+      json::Value* at = site_value(site);
+      if (!at) continue;
       ++counts.cases;
       const std::string what = fmt::format("{} {} {}", field.record, field.path, edit_words(edit));
-      json::Value* member = site.record->find(site.key);
-      json::Value* at = site.element ? &(*member->as_array())[*site.element] : member;
       switch (edit) {
-        case HandEdit::kPastItsRange: *at = field.beyond(mark); break;
+        case HandEdit::kPastItsRange: *at = field.beyond(*at); break;
         // A text where a number belongs, a number where a text does.
-        case HandEdit::kWrongType: *at = mark.is_string() ? json::Value(7.0) : json::Value("wide"); break;
+        case HandEdit::kWrongType: *at = at->is_string() ? json::Value(7.0) : json::Value("wide"); break;
         case HandEdit::kMissing: site.record->erase(site.key); break;
       }
       const std::optional<package::Bytes> bytes = package_of_text(d, json::to_compact(tree).value_or(""));
@@ -534,9 +672,10 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       // A refusal names the member it was reading ("… (in `spreads.items.
       // stroke.weight`)"), a warning the field's path in its record.
       const auto names_field = [&](std::string_view message) {
-        for (const std::string& named : {fmt::format("{}`", field.key), fmt::format(": {} ", field.key),
-                                         fmt::format(".{} ", field.key)})
-          if (message.find(named) != std::string_view::npos) return true;
+        for (std::string_view name : {field.key, field.holder})
+          for (const std::string& named : {fmt::format("{}`", name), fmt::format(": {} ", name),
+                                           fmt::format(".{} ", name)})
+            if (!name.empty() && message.find(named) != std::string_view::npos) return true;
         return false;
       };
       if (!opened) {
@@ -577,6 +716,19 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
     }
   };
 
+  // The values a field is tried with, within its range: a number a third
+  // of the way in, two more, and its bounds; a whole number where the field
+  // holds one (or where it is added).
+  const auto inside = [](double lo, double hi, bool whole, int nth) -> std::optional<json::Value> {
+    const double fractions[] = {0.318359375, 0.703125, 0.0, 1.0};
+    if (nth < 0 || nth >= 4) return std::nullopt;
+    const double n = lo + (hi - lo) * fractions[nth];
+    if (!whole) return json::Value(n);
+    const double w = std::floor(n);
+    if (w < 0) return json::Value(static_cast<std::int64_t>(w));
+    return json::Value(static_cast<std::uint64_t>(w));
+  };
+
   for (const doc::RecordRanges* ranges : doc::stored_record_ranges())
     for (const doc::FieldRange& field : ranges->fields) {
       const std::string path(field.key);
@@ -586,30 +738,18 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       const bool above = std::isfinite(field.maximum);
       const double bound = above ? field.maximum : field.minimum;
       if (!std::isfinite(bound)) continue;
-      // The mark lies within the range where the record's reader holds the
-      // field to it (a tint, a colour's component, a count of columns).
       const double lo = std::isfinite(field.minimum) ? field.minimum : -1e9,
                    hi = std::isfinite(field.maximum) ? field.maximum : 1e9;
-      const double inside = lo + (hi - lo) * 0.318359375;
-      try_field({ranges->record, path, key,
-                 [&, path, inside, lo, hi](json::Value& record) -> std::optional<json::Value> {
-                   json::Value* number = number_at(record, path);
-                   if (!number) return std::nullopt;
-                   const bool whole = number->is_integer();
-                   const double far = whole ? double(kMarkWhole) : kMarkNumber;
-                   if (far >= lo && far <= hi) {
-                     *number = whole ? whole_mark : number_mark;
-                   } else if (!whole) {
-                     *number = json::Value(inside);
-                   } else {
-                     std::int64_t n = static_cast<std::int64_t>(std::floor(inside));
-                     while (held.contains(n) && double(n) < hi) ++n;
-                     if (held.contains(n)) return std::nullopt;
-                     *number = json::Value(n);
-                   }
-                   return *number;
+      try_field({ranges->record, path, key, {},
+                 [&, path, lo, hi](json::Value& record, int nth, int add) {
+                   json::Value* number = number_at(record, path, add);
+                   if (!number) return false;
+                   const std::optional<json::Value> to = inside(lo, hi, number->is_integer(), nth);
+                   if (!to) return false;
+                   *number = *to;
+                   return true;
                  },
-                 [=](const json::Value& mark) { return past(bound, above, mark.is_integer()); }});
+                 [=](const json::Value& put) { return past(bound, above, put.is_integer()); }});
     }
 
   const auto attrs = [&](std::string_view record, std::span<const doc::AttrRange> ranges, const json::Value& defaults) {
@@ -617,19 +757,25 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       const json::Value* start = defaults.find(range.key);
       if (!start) continue;
       const std::string path = range.member.empty() ? std::string(range.key) : fmt::format("{}.{}", range.key, range.member);
-      try_field({record, path, range.member.empty() ? range.key : range.member,
-                 [&](json::Value& attrs_value) -> std::optional<json::Value> {
+      try_field({record, path, range.member.empty() ? range.key : range.member, range.key,
+                 [&](json::Value& attrs_value, int nth, int add) {
+                   if (add) return false;  // an attribute is set where it is left out
                    if (range.chars) {
-                     attrs_value.set(std::string(range.key), text_mark);
-                     return text_mark;
+                     if (nth > 0) return false;
+                     attrs_value.set(std::string(range.key), json::Value(std::string(kMarkText)));
+                     return true;
                    }
-                   // The attribute's value with its number past the range,
-                   // that number put as the mark.
-                   std::optional<json::Value> value = past_attr(range, *start, true);
-                   const json::Value& mark = range.whole ? whole_mark : number_mark;
-                   if (!value || !replace_first(*value, past(range.maximum, true, range.whole), mark)) return std::nullopt;
+                   // The attribute's value as the record holds it, else as
+                   // its default, else as the fixture holds it somewhere
+                   // (a leading or a kerning of so many points), with its
+                   // number put within the range.
+                   const std::optional<json::Value> to = inside(range.minimum, range.maximum, range.whole, nth % 4);
+                   const std::array<const json::Value*, 3> from{attrs_value.find(range.key), held_value(range.key), start};
+                   if (!to || !from[nth / 4]) return false;
+                   std::optional<json::Value> value = attr_with(range, *from[nth / 4], *to);
+                   if (!value) return false;
                    attrs_value.set(std::string(range.key), std::move(*value));
-                   return mark;
+                   return true;
                  },
                  [&](const json::Value&) {
                    return range.chars ? json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'))

@@ -217,6 +217,8 @@ TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
   std::printf("hand edits: %zu cases, %zu opened saying so, %zu opened with the default, %zu refused by name, %zu with "
               "no record to hold them\n",
               counts.cases, counts.held, counts.defaulted, counts.refused, counts.no_site);
+  for (const std::string& f : counts.unheld) std::printf("  unheld: %s\n", f.c_str());
+  for (const std::string& f : counts.added) std::printf("  added: %s\n", f.c_str());
   EXPECT_GT(counts.held, 0u);
   EXPECT_GT(counts.defaulted, 0u);
 }

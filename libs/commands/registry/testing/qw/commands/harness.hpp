@@ -227,6 +227,10 @@ struct HandEditCounts {
   std::size_t defaulted = 0;  // left out, opened with the field's default
   std::size_t refused = 0;    // refused by the reader, naming the field
   std::size_t no_site = 0;    // no record of the sample holds the field
+  std::vector<std::string> unheld;  // those fields, as "{record} {path}"
+  // The fields no step of the fixture sets, added to a record's JSON, as
+  // "{record} {path}".
+  std::vector<std::string> added;
 };
 std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t every = 1);
 
