@@ -31,12 +31,21 @@ std::optional<std::string> selection_style(AppState& state, std::string_view key
   return std::nullopt;
 }
 
+// The transforms whose amounts default to nothing at all (a move by 0, a
+// rotation, shear or scale that leaves the object as it is): run from a
+// menu with no values they would do nothing, so they ask for the amounts
+// first, as the selection tool's double click does.
+constexpr std::string_view kAmountsFirst[] = {"transform.move", "transform.scale", "transform.rotate",
+                                              "transform.shear"};
+
 // A command that needs what a person has to enter first: its label ends
-// with an ellipsis, or one of its parameters is required.
+// with an ellipsis, one of its parameters is required, or it is one of the
+// transforms above.
 bool needs_command_form(const engine::CommandDescriptor& command) {
   std::vector<CommandFormField> fields = command_form_fields(command);
   if (fields.empty()) return false;
   if (command.label.ends_with("…")) return true;
+  if (std::ranges::find(kAmountsFirst, command.id) != std::end(kAmountsFirst)) return true;
   for (const CommandFormField& f : fields)
     if (!f.optional) return true;
   return false;

@@ -117,6 +117,16 @@ TEST(RunEntries, DialogsAndFormsBeforeCommands) {
   run_gui_action(state, "edit.stepAndRepeat", json::Value());
   EXPECT_EQ(state.dialog->id, "cmd:edit.stepAndRepeat");
   state.dialog.reset();
+  // The transforms ask for their amounts: run with none they would leave
+  // the selection where it is and report it done. Flip's axis has a
+  // default that does something, so it runs at once.
+  for (std::string_view id : {"transform.move", "transform.scale", "transform.rotate", "transform.shear"}) {
+    run_gui_action(state, id, json::Value());
+    ASSERT_TRUE(state.dialog) << id;
+    EXPECT_EQ(state.dialog->id, "cmd:" + std::string(id));
+    state.dialog.reset();
+  }
+  EXPECT_TRUE(calls(state).empty());
   // No parameters at all: runs at once.
   run_gui_action(state, "edit.selectAll", json::Value());
   EXPECT_FALSE(state.dialog);
