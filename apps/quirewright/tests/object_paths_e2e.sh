@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Objects worked on as a person works on them, by real X input in the
+# language given: a frame drawn with the rectangle frame tool chosen in the
+# tools panel; Object > Transform > Move… and Rotate… typed into and
+# confirmed, each one undo step; a secondary click on the ruler opens its
+# units and a click on one sets the document's; the Layers tab dragged out
+# over the canvas floats, dragged back onto the dock's tabs docks again,
+# and neither drag moves the view or the document; Export PDF… filled in
+# (a page range typed, crop marks ticked, tagging cleared) and confirmed by
+# Enter writes the page asked for next to the saved document.
+#   object_paths_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3 language=$4
+. "$(dirname "$0")/start_program.sh"
+begin_run
+in_language "$language"
+launch objects
+window_size=$(app --method ui.inspect | jq -c .window)
+app file.new '{"pages": 2}' >/dev/null
+until_ui '.canvasRect != null' || fail "the new document shows no canvas"
+
+undo_steps() { app document.history | jq '.undo | length'; }
+item() { app document.inspect | jq -c --argjson f "$frame" '[.spreads[].items[] | select(.id == $f)][0]'; }
+# until_item TEST: waits until the jq test holds on the frame's record.
+until_item() {
+  for _ in $(seq 1 600); do
+    item >"$t/item.json"
+    jq -e "$1" "$t/item.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# --- a frame drawn with the tool chosen in the tools panel ----------------------------------
+click_shown tool_rectangleFrame
+until_ui '.tool == "rectangleFrame"' || fail "a click on the rectangle frame tool chose $(jq -r .tool "$t/now.json")"
+drag_on_page 100 100 300 200
+until_released
+frame=$(app document.inspect | jq '.spreads[0].items[0].id')
+[ "$frame" != null ] || fail "the drag drew no frame"
+until_doc ".selection.items == [$frame]" || fail "the frame drawn is not selected: $(app document.inspect | jq -c .selection)"
+read -r x0 y0 < <(item | jq -r '.bounds | "\(.[0]) \(.[1])"')
+ok "a frame drawn with the rectangle frame tool is selected ($window_size, $language)"
+
+# --- Object > Transform > Move… and Rotate… ----------------------------------------------------
+steps=$(undo_steps)
+pick_menu Object Transform Move
+until_ui '.dialog.id == "cmd:transform.move"' || fail "Object > Transform > Move opened $(jq -c .dialog "$t/now.json")"
+dialog_fits "Move"
+shot move
+type_field dialog_dx 36
+press Tab
+until_ui '.widgetStates.dialog_dy // [] | index("focused")' || fail "Tab left the focus on $(focused_widgets)"
+press ctrl+a
+typed 18
+until_ui '(.dialog.fields.dy | tostring) == "18"' || fail "typing after Tab gave dy $(jq -c .dialog.fields.dy "$t/now.json")"
+press Return
+until_ui '.dialog == null' || fail "Enter left Move open: $(jq -c .dialog "$t/now.json")"
+until_item "((.bounds[0] - ($x0 + 36)) | fabs) < 0.01 and ((.bounds[1] - ($y0 + 18)) | fabs) < 0.01" ||
+  fail "Move by 36 and 18 put the frame from $x0, $y0 at $(jq -c .bounds "$t/item.json")"
+[ "$(undo_steps)" = $((steps + 1)) ] || fail "Move left $(undo_steps) undo steps where $((steps + 1)) were due"
+pick_menu Object Transform Rotate
+until_ui '.dialog.id == "cmd:transform.rotate"' || fail "Object > Transform > Rotate opened $(jq -c .dialog "$t/now.json")"
+dialog_fits "Rotate"
+type_field dialog_angle 90
+click_shown dialog_ok
+until_ui '.dialog == null' || fail "OK left Rotate open: $(jq -c .dialog "$t/now.json")"
+rotation() { app transform.info "{\"ids\": [$frame]}" | jq '.rotation | round'; }
+for _ in $(seq 1 600); do [ "$(rotation)" = 90 ] && break; sleep 0.05; done
+[ "$(rotation)" = 90 ] || fail "Rotate by 90 turned the frame to $(rotation)°"
+[ "$(undo_steps)" = $((steps + 2)) ] || fail "Rotate left $(undo_steps) undo steps where $((steps + 2)) were due"
+press ctrl+z
+for _ in $(seq 1 600); do [ "$(rotation)" = 0 ] && break; sleep 0.05; done
+[ "$(rotation)" = 0 ] || fail "Ctrl+Z after Rotate left the frame at $(rotation)°"
+ok "Object > Transform > Move… and Rotate… typed into move the frame by 36 and 18 and turn it by 90°, a step each"
+
+# --- the ruler's units from its menu -------------------------------------------------------
+app --method ui.inspect >"$t/now.json"
+read -r rx ry < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] - 8) | floor)"' "$t/now.json")
+view_before=$(jq -c .view "$t/now.json")
+xdotool mousemove --window "$wid" "$rx" "$ry" sleep 0.2 click 3
+click_shown ruler_units.picas
+# The units as the document's file holds them.
+units() {
+  app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
+  unzip -p "$t/doc.zip" document.json | jq -r .settings.horizontalUnits
+}
+for _ in $(seq 1 600); do [ "$(units)" = picas ] && break; sleep 0.05; done
+[ "$(units)" = picas ] || fail "Picas from the ruler's menu left the units $(units)"
+until_ui '.widgets["ruler_units.picas"] == null' || fail "the ruler's menu stayed open after the pick"
+[ "$(jq -c .view "$t/now.json")" = "$view_before" ] || fail "the ruler's menu moved the view from $view_before to $(jq -c .view "$t/now.json")"
+ok "a secondary click on the ruler opens its units, and Picas clicked sets the document's"
+
+# --- the Layers tab floated by a drag and docked again by another --------------------------------
+app --method ui.inspect >"$t/now.json"
+doc_before=$(serialized)
+view_before=$(jq -c .view "$t/now.json")
+read -r lx ly < <(jq -r '.widgets.docktab_layers | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/now.json")
+read -r cx cy < <(jq -r '.canvasRect | "\((.[0] + .[2] / 3) | floor) \((.[1] + .[3] / 3) | floor)"' "$t/now.json")
+xdotool mousemove --window "$wid" "$lx" "$ly" sleep 0.2 mousedown 1 sleep 0.1 mousemove --window "$wid" $((lx - 20)) $((ly + 10)) \
+  sleep 0.1 mousemove --window "$wid" $(((lx + cx) / 2)) $(((ly + cy) / 2)) sleep 0.1 mousemove --window "$wid" "$cx" "$cy" sleep 0.3 mouseup 1
+until_ui '[.ui.docking.floating[]?.panels[]?] == ["layers"]' || fail "the Layers tab dragged over the canvas left $(jq -c .ui.docking "$t/now.json")"
+[ "$(jq -c .view "$t/now.json")" = "$view_before" ] || fail "the drag over the canvas moved the view from $view_before to $(jq -c .view "$t/now.json")"
+[ "$(serialized)" = "$doc_before" ] || fail "the drag over the canvas changed the document"
+until_ui '.widgets["dock.tab.layers"] != null' || fail "the floating window shows no tab"
+jq -e '.window as [$w, $h] | .widgets["dock.body.layers"] as $b | $b[0] >= 0 and $b[1] >= 0 and $b[0] + $b[2] <= $w + 0.5 and $b[1] + $b[3] <= $h + 0.5' \
+  "$t/now.json" >/dev/null || fail "the floating Layers stands past the window's $(jq -c .window "$t/now.json") edge: $(jq -c '.widgets["dock.body.layers"]' "$t/now.json")"
+shot floating
+# Back by its tab onto the dock's row of tabs, right of the last.
+read -r fx fy < <(jq -r '.widgets["dock.tab.layers"] | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/now.json")
+read -r dx dy < <(jq -r '[.widgets | to_entries[] | select((.key | startswith("dock.tab.")) and .key != "dock.tab.layers") | .value]
+    | max_by(.[0]) | "\((.[0] + .[2] + 10) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/now.json")
+xdotool mousemove --window "$wid" "$fx" "$fy" sleep 0.2 mousedown 1 sleep 0.1 mousemove --window "$wid" $((fx + 20)) $((fy + 5)) \
+  sleep 0.1 mousemove --window "$wid" $(((fx + dx) / 2)) $(((fy + dy) / 2)) sleep 0.1 mousemove --window "$wid" "$dx" "$dy" sleep 0.3 mouseup 1
+until_ui '(.ui.docking.floating | length) == 0 and (.ui.docking.root | tostring | contains("\"layers\""))' ||
+  fail "the Layers tab dragged onto the dock left $(jq -c .ui.docking "$t/now.json")"
+[ "$(jq -c .view "$t/now.json")" = "$view_before" ] || fail "the drag back moved the view from $view_before to $(jq -c .view "$t/now.json")"
+[ "$(serialized)" = "$doc_before" ] || fail "the drag back changed the document"
+shot docked
+ok "the Layers tab dragged over the canvas floats and dragged onto the dock's tabs docks again; view and document stay"
+
+# --- Export PDF… filled in and confirmed --------------------------------------------------------
+# Without file dialogs the PDF goes next to the document's own file.
+app file.save "{\"path\": \"$t/work/Flyer.quirewright\"}" >/dev/null
+pick_menu File "Export PDF…"
+until_ui '.dialog.id == "pdfExport"' || fail "File > Export PDF… opened $(jq -c .dialog "$t/now.json")"
+dialog_fits "Export PDF"
+type_field dialog_pages 2
+click_shown dialog_marksCrop
+until_ui '.dialog.fields.marksCrop == true' || fail "the click left Crop Marks at $(jq -c .dialog.fields.marksCrop "$t/now.json")"
+click_shown dialog_tagged
+until_ui '.dialog.fields.tagged == false' || fail "the click left Tagged PDF at $(jq -c .dialog.fields.tagged "$t/now.json")"
+until_ui '.dialog.fields.pages == "2"' || fail "the clicks left the page range $(jq -c .dialog.fields.pages "$t/now.json")"
+shot export-pdf
+press Return
+until_ui '.dialog == null' || fail "Enter left Export PDF open: $(jq -c .dialog "$t/now.json")"
+for _ in $(seq 1 600); do [ -s "$t/work/Flyer.pdf" ] && pdfinfo "$t/work/Flyer.pdf" >"$t/pdfinfo.txt" 2>/dev/null && break; sleep 0.05; done
+[ -s "$t/pdfinfo.txt" ] || fail "Export PDF… > Enter wrote no readable Flyer.pdf: $(jq -c .status "$t/now.json")"
+grep -q '^Pages: *1$' "$t/pdfinfo.txt" || fail "the page range 2 gave $(grep '^Pages' "$t/pdfinfo.txt")"
+grep -q '^Tagged: *no$' "$t/pdfinfo.txt" || fail "Tagged PDF cleared gave $(grep '^Tagged' "$t/pdfinfo.txt")"
+# Crop marks widen the sheet past the A4 page.
+awk '/^Page size:/ { exit !($3 > 600 && $5 > 850) }' "$t/pdfinfo.txt" || fail "crop marks ticked gave $(grep '^Page size' "$t/pdfinfo.txt")"
+ok "File > Export PDF… with 2 typed, crop marks ticked and tagging cleared writes page 2 alone, marked and untagged"
+quit
