@@ -40,7 +40,6 @@ drag_at() {
   sleep 0.5
 }
 status() { app --method ui.inspect | jq -r '.status'; }
-undo_steps() { app document.history | jq '.undo | length'; }
 fresh_page() {
   app file.new '{}' >/dev/null
   app --method ui.set '{"zoom": 1}' >/dev/null

@@ -25,11 +25,6 @@ open_from_icon() {
   [ -n "$(widget "$2")" ] || click "$1"
   wait_for "$2"
 }
-# doc_json: the active document as its file holds it.
-doc_json() {
-  app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
-  unzip -p "$t/doc.zip" document.json
-}
 attrs() { app type.selectionAttrs '{}'; }
 # ink X0 Y0 X1 Y1: how many pixels of a window screenshot's box are dark,
 # as glyphs are on a white page.

@@ -13,7 +13,6 @@ qw=$1 cli=$2 out=$3
 begin_run
 launch input
 
-undo_steps() { app document.history | jq '.undo | length'; }
 key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
 
 # --- an open dialog takes every key ------------------------------------------------

@@ -16,7 +16,6 @@ begin_run
 launch linked
 
 key() { xdotool key --window "$wid" "$@"; sleep 0.3; }
-undo_steps() { app document.history | jq '.undo | length'; }
 values() {
   app --method ui.inspect >"$t/now.json"
   local n out=()

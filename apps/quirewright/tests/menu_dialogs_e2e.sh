@@ -20,9 +20,6 @@ in_language "$language"
 launch dialogs
 window_size=$(app --method ui.inspect | jq -c .window)
 
-# The undo list's length, and the names of its steps.
-undo_steps() { app document.history | jq '.undo | length'; }
-
 # --- New Document from the File menu -------------------------------------------------
 pick_menu File "New Document…"
 until_ui '.dialog.id == "newDocument"' || fail "File > New Document… opened $(jq -c .dialog "$t/now.json")"

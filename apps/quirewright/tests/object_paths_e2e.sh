@@ -20,17 +20,8 @@ window_size=$(app --method ui.inspect | jq -c .window)
 app file.new '{"pages": 2}' >/dev/null
 until_ui '.canvasRect != null' || fail "the new document shows no canvas"
 
-undo_steps() { app document.history | jq '.undo | length'; }
 item() { app document.inspect | jq -c --argjson f "$frame" '[.spreads[].items[] | select(.id == $f)][0]'; }
-# until_item TEST: waits until the jq test holds on the frame's record.
-until_item() {
-  for _ in $(seq 1 600); do
-    item >"$t/item.json"
-    jq -e "$1" "$t/item.json" >/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+until_item() { until_holds "$1" item; }
 
 # --- a frame drawn with the tool chosen in the tools panel ----------------------------------
 click_shown tool_rectangleFrame
@@ -58,7 +49,7 @@ until_ui '(.dialog.fields.dy | tostring) == "18"' || fail "typing after Tab gave
 press Return
 until_ui '.dialog == null' || fail "Enter left Move open: $(jq -c .dialog "$t/now.json")"
 until_item "((.bounds[0] - ($x0 + 36)) | fabs) < 0.01 and ((.bounds[1] - ($y0 + 18)) | fabs) < 0.01" ||
-  fail "Move by 36 and 18 put the frame from $x0, $y0 at $(jq -c .bounds "$t/item.json")"
+  fail "Move by 36 and 18 put the frame from $x0, $y0 at $(jq -c .bounds "$t/held.json")"
 [ "$(undo_steps)" = $((steps + 1)) ] || fail "Move left $(undo_steps) undo steps where $((steps + 1)) were due"
 pick_menu Object Transform Rotate
 until_ui '.dialog.id == "cmd:transform.rotate"' || fail "Object > Transform > Rotate opened $(jq -c .dialog "$t/now.json")"
@@ -66,13 +57,11 @@ dialog_fits "Rotate"
 type_field dialog_angle 90
 click_shown dialog_ok
 until_ui '.dialog == null' || fail "OK left Rotate open: $(jq -c .dialog "$t/now.json")"
-rotation() { app transform.info "{\"ids\": [$frame]}" | jq '.rotation | round'; }
-for _ in $(seq 1 600); do [ "$(rotation)" = 90 ] && break; sleep 0.05; done
-[ "$(rotation)" = 90 ] || fail "Rotate by 90 turned the frame to $(rotation)°"
+rotation() { app transform.info "{\"ids\": [$frame]}"; }
+until_holds '(.rotation | round) == 90' rotation || fail "Rotate by 90 turned the frame to $(jq .rotation "$t/held.json")°"
 [ "$(undo_steps)" = $((steps + 2)) ] || fail "Rotate left $(undo_steps) undo steps where $((steps + 2)) were due"
 press ctrl+z
-for _ in $(seq 1 600); do [ "$(rotation)" = 0 ] && break; sleep 0.05; done
-[ "$(rotation)" = 0 ] || fail "Ctrl+Z after Rotate left the frame at $(rotation)°"
+until_holds '(.rotation | round) == 0' rotation || fail "Ctrl+Z after Rotate left the frame at $(jq .rotation "$t/held.json")°"
 ok "Object > Transform > Move… and Rotate… typed into move the frame by 36 and 18 and turn it by 90°, a step each"
 
 # --- the ruler's units from its menu -------------------------------------------------------
@@ -81,13 +70,8 @@ read -r rx ry < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] - 8) | f
 view_before=$(jq -c .view "$t/now.json")
 xdotool mousemove --window "$wid" "$rx" "$ry" sleep 0.2 click 3
 click_shown ruler_units.picas
-# The units as the document's file holds them.
-units() {
-  app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
-  unzip -p "$t/doc.zip" document.json | jq -r .settings.horizontalUnits
-}
-for _ in $(seq 1 600); do [ "$(units)" = picas ] && break; sleep 0.05; done
-[ "$(units)" = picas ] || fail "Picas from the ruler's menu left the units $(units)"
+until_holds '.settings.horizontalUnits == "picas"' doc_json ||
+  fail "Picas from the ruler's menu left the units $(jq -c .settings.horizontalUnits "$t/held.json")"
 until_ui '.widgets["ruler_units.picas"] == null' || fail "the ruler's menu stayed open after the pick"
 [ "$(jq -c .view "$t/now.json")" = "$view_before" ] || fail "the ruler's menu moved the view from $view_before to $(jq -c .view "$t/now.json")"
 ok "a secondary click on the ruler opens its units, and Picas clicked sets the document's"

@@ -29,7 +29,6 @@ story_is() {
   until_story "$story" ".text == $(jq -Rn --arg s "$1" '$s')" ||
     fail "the story holds $(jq -c .text "$t/story.json") where \"$1\" was due"
 }
-undo_steps() { app document.history | jq '.undo | length'; }
 
 # --- a page from the start page ------------------------------------------------------------
 # On a short screen the presets stand below the window's foot, and the

@@ -238,9 +238,16 @@ app_reads() {
   return 1
 }
 # story_text ID: the text of story ID; serialized: the SHA-256 of the active
-# document as it would be saved, to compare it before and after.
+# document as it would be saved, to compare it before and after; doc_json:
+# the active document's document.json as its file holds it; undo_steps:
+# the length of the active document's undo list.
 story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
 serialized() { app file.serialize '{}' | jq -r .base64 | sha256sum; }
+doc_json() {
+  app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
+  unzip -p "$t/doc.zip" document.json
+}
+undo_steps() { app document.history | jq '.undo | length'; }
 quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true
   wait "$pid" || true
@@ -398,6 +405,20 @@ until_story() {
   for _ in $(seq 1 600); do
     app story.get "{\"story\": $1}" >"$t/story.json"
     jq -e "$2" "$t/story.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# until_holds TEST COMMAND...: runs the command (its output kept in
+# $t/held.json) until the jq test holds on what it prints, for up to 30 s;
+# fails (status 1) if it never does.
+until_holds() {
+  local test=$1
+  shift
+  for _ in $(seq 1 600); do
+    "$@" >"$t/held.json"
+    jq -e "$test" "$t/held.json" >/dev/null && return 0
     sleep 0.05
   done
   return 1

@@ -175,7 +175,6 @@ sleep 0.3
 # The edit changes the object's gradient in place (no new swatch), so the
 # undo list is what shows it, with the swatches left as they were.
 swatches() { app document.inspect | jq -c '.swatches'; }
-undo_steps() { app document.history | jq '.undo | length'; }
 before=$(undo_steps) swatches_before=$(swatches)
 read -r x y w h <<<"$(rect grad_ramp)"
 [ -n "$x" ] || fail "no ramp in the Gradient panel"

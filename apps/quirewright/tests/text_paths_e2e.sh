@@ -23,24 +23,12 @@ app file.new '{}' >/dev/null
 app style.paragraph.create '{"name": "Body"}' >/dev/null
 until_ui '.canvasRect != null' || fail "the new document shows no canvas"
 
-undo_steps() { app document.history | jq '.undo | length'; }
 selection() { app document.inspect | jq -c '.selection.text | [.anchor, .focus]'; }
 # The story as its file holds it: the text, the paragraphs' records and
-# the character runs with their overrides.
-story_record() {
-  app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
-  unzip -p "$t/doc.zip" document.json | jq -c --arg s "$story" '.stories[$s]'
-}
-# until_story_record TEST: waits until the jq test holds on the story's
-# record (kept in $t/record.json).
-until_story_record() {
-  for _ in $(seq 1 600); do
-    story_record >"$t/record.json"
-    jq -e "$1" "$t/record.json" >/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# the character runs with their overrides; until_story_record TEST waits
+# until the jq test holds on it (kept in $t/held.json).
+story_record() { doc_json | jq -c --arg s "$story" '.stories[$s]'; }
+until_story_record() { until_holds "$1" story_record; }
 text_is() {
   until_story "$story" ".text == $(jq -Rn --arg s "$1" '$s')" ||
     fail "the story holds $(jq -c .text "$t/story.json") where \"$1\" was due"
@@ -71,11 +59,11 @@ click_shown icon_character
 type_field pcs 18
 press Return
 until_story_record ".chars[0] == {\"len\": $focus, \"style\": \"[None]\", \"over\": {\"size\": 18}}" ||
-  fail "18 typed into the size field gave the runs $(jq -c .chars "$t/record.json") (selection 0 to $focus)"
+  fail "18 typed into the size field gave the runs $(jq -c .chars "$t/held.json") (selection 0 to $focus)"
 type_field pcl 30
 press Return
 until_story_record ".chars[0].len == $focus and .chars[0].over.leading.value == 30 and .chars[0].over.size == 18 and (.chars[1].over == null)" ||
-  fail "30 typed into the leading field gave the runs $(jq -c .chars "$t/record.json")"
+  fail "30 typed into the leading field gave the runs $(jq -c .chars "$t/held.json")"
 [ "$(selection)" = "[0,$focus]" ] || fail "the panel's fields left the selection $(selection)"
 text_is "$text"
 shot character-panel
@@ -90,10 +78,10 @@ until_doc ".selection.text.anchor == ${#text} and .selection.text.focus == $((${
 click_shown icon_paragraph
 click_shown ppalign1
 until_story_record '.paras[1].para.align == "center" and .paras[0].para.align == null' ||
-  fail "the centre button gave the paragraphs $(jq -c .paras "$t/record.json")"
+  fail "the centre button gave the paragraphs $(jq -c .paras "$t/held.json")"
 click_shown ppalign2
 until_story_record '.paras[1].para.align == "right" and .paras[0].para.align == null' ||
-  fail "the right button gave the paragraphs $(jq -c .paras "$t/record.json")"
+  fail "the right button gave the paragraphs $(jq -c .paras "$t/held.json")"
 until_ui '.widgetStates.ppalign2 // [] | index("checked")' || fail "the right button is not shown on: $(jq -c .widgetStates.ppalign2 "$t/now.json")"
 text_is "$text"
 shot paragraph-panel
@@ -117,19 +105,19 @@ until_ui '.widgets["font_picker.row.JetBrains Mono"] != null and .widgets["font_
 click_shown "font_picker.row.JetBrains Mono"
 until_story_record ".chars[0].len == $focus and .chars[0].over.fontFamily == \"JetBrains Mono\" and
     ([.chars[] | .len] | add) == ${#text} and ([.chars[] | select(.over.fontFamily == \"JetBrains Mono\") | .len] | add) == ${#first}" ||
-  fail "the font picked gave the runs $(jq -c .chars "$t/record.json")"
+  fail "the font picked gave the runs $(jq -c .chars "$t/held.json")"
 text_is "$text"
 type_field csize 24
 press Return
 until_story_record "([.chars[] | select(.over.size == 24) | .len] | add) == ${#first} and (.chars[-1].over.size == null)" ||
-  fail "24 typed into the bar's size field gave the runs $(jq -c .chars "$t/record.json")"
+  fail "24 typed into the bar's size field gave the runs $(jq -c .chars "$t/held.json")"
 click_shown cb_paragraph_style
 until_ui '[.widgetLabels | to_entries[] | select((.key | startswith("cb_paragraph_style:")) and .value == "Body")] | length == 1' ||
   fail "the bar's style box lists $(jq -c '[.widgetLabels | to_entries[] | select(.key | startswith("cb_paragraph_style:")) | .value]' "$t/now.json")"
 body=$(jq -r '.widgetLabels | to_entries[] | select((.key | startswith("cb_paragraph_style:")) and .value == "Body") | .key' "$t/now.json")
 click_shown "$body"
 until_story_record '.paras[0].style == "Body" and .paras[1].style == "[Basic Paragraph]"' ||
-  fail "Body picked from the bar's style box gave the paragraphs $(jq -c .paras "$t/record.json")"
+  fail "Body picked from the bar's style box gave the paragraphs $(jq -c .paras "$t/held.json")"
 until_ui '.widgetValues.cb_paragraph_style | startswith("Body")' || fail "the bar's style box shows $(jq -c .widgetValues.cb_paragraph_style "$t/now.json")"
 text_is "$text"
 shot control-bar
