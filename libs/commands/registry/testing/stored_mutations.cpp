@@ -121,9 +121,10 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
 // The number at a record's declared path ("margins.top", "rowStrokes.
 // firstStroke.weight", "subpaths[].anchors[].p": the first element of each
 // list, the first number of a list of numbers); none when the record has
-// none there. With `add` (1 to 4), a member the record leaves out is
-// added: a record, a list of one record, or as its last member 0, [0],
-// [0, 0] or [0, 0, 0, 0], as `add` says.
+// none there. With `add` (1 to 8), a member the record leaves out is
+// added: a record, a list of one record (of four from 5 on, the others
+// null), or as its last member 0, [0], [0, 0] or [0, 0, 0, 0], as `add`
+// counts them from 1 and again from 5.
 json::Value* number_at(json::Value& record, std::string_view path, int add = 0) {
   json::Value* v = &record;
   while (v) {
@@ -135,16 +136,16 @@ json::Value* number_at(json::Value& record, std::string_view path, int add = 0) 
     json::Value* next = v->find(head);
     if (add && v->is_object() && (!next || (list && next->is_array() && next->size() == 0))) {
       json::Value made = json::Value(std::uint64_t{0});
+      const int kind = (add - 1) % 4 + 1;
       if (!last && list) {
-        // A list of records, of one or (a record per side) of four.
+        // A list of records, of one or (a record per side, from 5 on) of four.
         made = json::Value::array({json::Value::empty_object()});
-        for (int i = 1; add == 4 && i < 4; ++i) made.push(json::Value());
+        for (int i = 1; add > 4 && i < 4; ++i) made.push(json::Value());
       } else if (!last) {
         made = json::Value::empty_object();
-      }
-      else if (add > 1) {
+      } else if (kind > 1) {
         made = json::Value::array({});
-        for (int i = 0; i < (add == 4 ? 4 : add - 1); ++i) made.push(json::Value(0.0));
+        for (int i = 0; i < (kind == 4 ? 4 : kind - 1); ++i) made.push(json::Value(0.0));
       }
       next = &v->set(std::string(head), std::move(made));
     }
@@ -621,7 +622,7 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
   const auto locate = [&](const Field& field, doc::Document& d) -> std::optional<Located> {
     doc::Document copy = *sample;
     const std::size_t records = slots_of(field.record, copy).size();
-    for (const int add : {0, 1, 2, 3, 4})
+    for (const int add : {0, 1, 2, 3, 4, 5, 6, 7, 8})
       for (std::size_t k = 0; k < records; ++k)
         for (int nth = 0; nth < 12; ++nth) {
           d = *sample;

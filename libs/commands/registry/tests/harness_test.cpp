@@ -210,15 +210,18 @@ TEST(Harness, EveryStoredFieldPastItsRangeForALongRun) {
 }
 
 // document.json edited by hand: every stored field with a declared range
-// past it, of the wrong type and left out, each opened as a package.
+// past it, of the wrong type and left out, each opened as a package, in a
+// fixture the commands built from the sample to hold each of them.
 TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
   HandEditCounts counts;
   for (const Failure& f : hand_edit_stored_fields(counts)) ADD_FAILURE() << f.what;
   std::printf("hand edits: %zu cases, %zu opened saying so, %zu opened with the default, %zu refused by name, %zu with "
               "no record to hold them\n",
               counts.cases, counts.held, counts.defaulted, counts.refused, counts.no_site);
-  for (const std::string& f : counts.unheld) std::printf("  unheld: %s\n", f.c_str());
-  for (const std::string& f : counts.added) std::printf("  added: %s\n", f.c_str());
+  // Every ranged field is edited: the fixture holds it, or it is added to
+  // a record of its kind.
+  for (const std::string& f : counts.unheld) ADD_FAILURE() << f << ": no record of the fixture holds it";
+  for (const std::string& f : counts.added) std::printf("  set by no step of the fixture, added: %s\n", f.c_str());
   EXPECT_GT(counts.held, 0u);
   EXPECT_GT(counts.defaulted, 0u);
 }
