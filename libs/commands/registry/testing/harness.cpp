@@ -843,7 +843,16 @@ struct Harness::Impl {
       if ((engine.active && i == *engine.active) || !now.document) continue;
       const auto was = std::ranges::find(before.slots, now.uid, &StateShot::Slot::uid);
       const doc::Document* old = was == before.slots.end() ? nullptr : was->document.get();
-      if (old == now.document.get() || (old && content_text(*old) == content_text(*now.document))) continue;
+      if (old == now.document.get() || (old && content_text(*old) == content_text(*now.document))) {
+        // 3. Behind the active one too, a step that changed nothing of a
+        // document adds no undo step to it and does not mark it modified.
+        if (was != before.slots.end() && (now.undo_list.size() > was->undo || (now.modified() && !was->modified)))
+          return failure(Invariant::kAnswerShowsChange, command,
+                         fmt::format("open document {} (not the active one) holds what it held, yet an undo step or "
+                                     "the modified flag was added",
+                                     i));
+        continue;
+      }
       const std::string which = fmt::format("open document {} (not the active one): ", i);
       if (std::optional<std::string> stored = stored_out_of_range(*now.document, old))
         return failure(Invariant::kStoredValuesInRange, command, which + *stored);
@@ -867,8 +876,12 @@ struct Harness::Impl {
             : nullptr;
     const std::string params_text = json::to_compact(step.params).value_or("{}");
     std::uint64_t input = params_text.size();
+    std::optional<package::Bytes> saved_before;
     if (doc_before)
-      if (auto bytes = package::save_document_package(*doc_before)) input += bytes->size();
+      if (auto bytes = package::save_document_package(*doc_before)) {
+        input += bytes->size();
+        saved_before = std::move(*bytes);
+      }
 
     const auto start = std::chrono::steady_clock::now();
     engine::CommandResult r = fail(engine::CommandError::message("not run"));
@@ -893,6 +906,19 @@ struct Harness::Impl {
                                  grown >> 20, memory_bound >> 20, input));
 
     const StateShot after = shoot(engine);
+    // A document record the step left in place holds what it held: what
+    // the document was before the step (the fixture's, an undo step's) is
+    // shared, and an edit copies it first.
+    if (const DocumentSlot* now = engine::active_slot(engine);
+        saved_before && now && now->document.get() == doc_before.get() && before.active &&
+        now->uid == before.slots[*before.active].uid) {
+      auto again = package::save_document_package(*now->document);
+      if (!again || *again != *saved_before)
+        return failure(r ? Invariant::kAnswerShowsChange : Invariant::kRefusalChangesNothing, step.command,
+                       fmt::format("{}the document saves otherwise than before the step, its record changed in place "
+                                   "where an edit makes a copy of its own",
+                                   r ? "" : "refused (\"" + r.error().display() + "\"), yet "));
+    }
     if (!r) {
       ++counts.refused;
       // 2. A refusal changes nothing.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -1286,6 +1287,45 @@ std::vector<Step> edge_steps(const CommandDescriptor& row, const json::Value& gi
   return out;
 }
 
+namespace {
+
+// Every item of the document's spreads and parent spreads by id, groups'
+// children included.
+void items_by_id(const std::vector<doc::ItemRef>& items, std::map<std::uint64_t, const doc::Item*>& out, int depth) {
+  if (depth > 64) return;
+  for (const doc::ItemRef& item : items) {
+    out.emplace(item->id.value, &*item);
+    if (const auto* group = item->content.group()) items_by_id(group->items, out, depth + 1);
+  }
+}
+std::map<std::uint64_t, const doc::Item*> items_by_id(const doc::Document& d) {
+  std::map<std::uint64_t, const doc::Item*> out;
+  for (const auto* spreads : {&d.spreads, &d.parents})
+    for (const auto& spread : *spreads) items_by_id(spread->items, out, 0);
+  return out;
+}
+// Whether an item differs from what it was, a group by its own record (its
+// children count for themselves).
+bool item_differs(const doc::Item& was, const doc::Item& now) {
+  if (was == now) return false;
+  if (!was.content.group() || !now.content.group()) return true;
+  doc::Item a = was, b = now;
+  a.content.group()->items.clear();
+  b.content.group()->items.clear();
+  return !(a == b);
+}
+}  // namespace
+
+std::size_t items_changed(const doc::Document& before, const doc::Document& after) {
+  const auto was = items_by_id(before);
+  std::size_t n = 0;
+  for (const auto& [id, item] : items_by_id(after)) {
+    auto it = was.find(id);
+    if (it == was.end() || item_differs(*it->second, *item)) ++n;
+  }
+  return n;
+}
+
 std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,
                                            const doc::Document& after, bool changed) {
   const json::Object* o = answer.as_object();
@@ -1296,10 +1336,19 @@ std::optional<std::string> answer_mismatch(const Step& step, const json::Value& 
     return doc::item_by_id(after, ItemId{n}) || doc::find_anchored_item(after, ItemId{n}) ||
            std::ranges::any_of(after.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == n; });
   };
-  if (const json::Value* ids = o->find("ids"); ids && ids->is_array() && changed)
+  if (const json::Value* ids = o->find("ids"); ids && ids->is_array())
     for (const json::Value& id : *ids->as_array())
       if (const std::uint64_t* n = id.as_u64(); n && !holds(*n) && !doc::item_by_id(before, ItemId{*n}))
-        return fmt::format("the answer names object {}, which the document does not hold", *n);
+        return fmt::format("the answer names object {}, which the document does not hold{}", *n,
+                           changed ? "" : " (and the step changed nothing)");
+  // The objects, stories and tables the answer names are ones the
+  // document handed out (an anchor's or a note's `id` counts apart).
+  for (const json::Member& m : *o)
+    if (m.key == "story" || m.key == "table" || m.key == "ids")
+      for (const json::Value& id : m.value.is_array() ? *m.value.as_array() : json::Array{m.value})
+        if (const std::uint64_t* n = id.as_u64(); n && *n > std::max(before.next_id, after.next_id))
+          return fmt::format("the answer's `{}` names {}, an id the document never handed out (the last is {})", m.key,
+                             *n, std::max(before.next_id, after.next_id));
   // A count of changes: one above none changed the document, and none
   // changed nothing.
   for (std::string_view key : {"moved", "changed", "replaced", "removed", "deleted", "updated", "applied", "added"}) {
@@ -1309,6 +1358,13 @@ std::optional<std::string> answer_mismatch(const Step& step, const json::Value& 
     if (*n > 0 && !changed)
       return fmt::format("the answer counts {} `{}`, yet the document holds what it held", *n, key);
   }
+  // An object command's count of the objects it changed or moved is the
+  // count of objects whose record it changed.
+  if (step.command.starts_with("object.") || step.command.starts_with("transform."))
+    for (std::string_view key : {"changed", "moved"})
+      if (const json::Value* v = o->find(key); v && v->get_u64())
+        if (const std::size_t n = items_changed(before, after); n != *v->get_u64())
+          return fmt::format("the answer counts {} `{}`, yet {} objects' records changed", *v->get_u64(), key, n);
   // Pages the answer counts are there.
   const std::size_t pages_before = doc::total_pages(before), pages_after = doc::total_pages(after);
   if (const json::Value* v = o->find("pagesAdded"); v && v->get_u64()) {

@@ -5,10 +5,12 @@
 // undo.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <fmt/format.h>
+
 #include <string>
 #include <string_view>
 
+#include "harness_internal.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/item.hpp"
@@ -17,29 +19,6 @@
 
 namespace qw::commands {
 namespace {
-
-// Every item of the document's spreads by id, groups' children included.
-void collect(const std::vector<doc::ItemRef>& items, std::map<std::uint64_t, doc::ItemRef>& out) {
-  for (const doc::ItemRef& item : items) {
-    out.emplace(item->id.value, item);
-    if (const auto* group = item->content.group()) collect(group->items, out);
-  }
-}
-std::map<std::uint64_t, doc::ItemRef> items_of(const doc::Document& d) {
-  std::map<std::uint64_t, doc::ItemRef> out;
-  for (const auto& spread : d.spreads) collect(spread->items, out);
-  return out;
-}
-// How many items are new or differ from what they were.
-std::size_t items_changed(const doc::Document& before, const doc::Document& after) {
-  const auto was = items_of(before);
-  std::size_t n = 0;
-  for (const auto& [id, item] : items_of(after)) {
-    auto it = was.find(id);
-    if (it == was.end() || !(*it->second == *item)) ++n;
-  }
-  return n;
-}
 
 struct Counted {
   std::string_view setup;  // steps run first, one a line
@@ -108,7 +87,7 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     ASSERT_TRUE(r) << r.error().display();
     const std::optional<std::uint64_t> count = (*r)[c.count].get_u64();
     ASSERT_TRUE(count) << json::to_compact(*r).value();
-    EXPECT_EQ(*count, items_changed(*before, *slot.document));
+    EXPECT_EQ(*count, harness::items_changed(*before, *slot.document));
     if (c.expected >= 0) {
       EXPECT_EQ(*count, static_cast<std::uint64_t>(c.expected));
     }
@@ -116,6 +95,47 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     if (*count == 0) {
       EXPECT_EQ(slot.document.get(), before.get());
     }
+  }
+}
+
+// The harness holds every success's answer to the change: an answer that
+// counts otherwise than the document changed, or names what the document
+// does not hold (whether or not the step changed it), is found.
+TEST(AnswerCounts, TheHarnessFindsAnAnswerThatDoesNotMatchTheChange) {
+  engine::Engine engine = make_engine();
+  ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+  const engine::DocumentRef before = engine::active_slot(engine)->document;
+  const harness::Step step{"object.fill", json::parse(R"({"ids": [21, 23], "swatch": "[Black]"})").value()};
+  auto r = engine::execute_command(engine, step.command, step.params);
+  ASSERT_TRUE(r) << r.error().display();
+  const engine::DocumentRef after = engine::active_slot(engine)->document;
+  EXPECT_EQ(harness::answer_mismatch(step, *r, *before, *after, true), std::nullopt) << json::to_compact(*r).value();
+  const std::string past = std::to_string(after->next_id + 7);
+  const struct {
+    const char* answer;
+    bool changed;
+    const char* said;  // a part of what the harness says
+  } lies[] = {
+      {R"({"changed": 3})", true, "counts 3 `changed`, yet 2 objects"},
+      {R"({"changed": 1})", true, "counts 1 `changed`, yet 2 objects"},
+      {R"({"changed": 2})", false, "holds what it held"},
+      {R"({"ids": [21, 987654]})", true, "names object 987654"},
+      {R"({"ids": [987654]})", false, "names object 987654"},
+  };
+  for (const auto& lie : lies) {
+    SCOPED_TRACE(lie.answer);
+    const std::optional<std::string> found =
+        harness::answer_mismatch(step, json::parse(lie.answer).value(), *before, lie.changed ? *after : *before,
+                                 lie.changed);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->find(lie.said), std::string::npos) << *found;
+  }
+  for (const char* key : {"story", "table"}) {
+    const std::optional<std::string> found = harness::answer_mismatch(
+        {"text.select", json::Value::empty_object()}, json::parse(fmt::format(R"({{"{}": {}}})", key, past)).value(),
+        *before, *before, false);
+    ASSERT_TRUE(found) << key;
+    EXPECT_NE(found->find("never handed out"), std::string::npos) << *found;
   }
 }
 
