@@ -480,8 +480,18 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
         out = record_schema(d.members, d.open);
         if (json::Object* o = out.as_object()) o->erase("type");
       }
-      // The forms it takes, when it declares them.
+      // The forms it takes, when it declares them, and the elements of its
+      // list form (insets as [top, left, bottom, right]).
       if (!d.forms.empty()) out.set("type", forms_schema(d));
+      if (std::ranges::find(d.forms, DeclaredType::kArray) != d.forms.end() && d.element != DeclaredType::kAny &&
+          d.element != DeclaredType::kObject) {
+        ParamDecl element = d;
+        element.fallback = {};
+        element.nullable = false;
+        element.forms = {};
+        element.suggested = {};
+        out.set("items", schema_of(element, d.element));
+      }
       break;
   }
   if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {

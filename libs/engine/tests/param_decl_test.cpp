@@ -238,5 +238,24 @@ TEST(DeclaredParams, EnumerationsAndFormsAreRefusedInTheirDeclaredWords) {
   EXPECT_EQ(json::to_compact(p["at"]["type"]).value(), R"(["integer","null"])");
 }
 
+// A value read as a number or a list of them (insets) lists the list's
+// elements in its schema, held to the same range, and one read as a text
+// or a list lists them of its element type.
+TEST(DeclaredParams, AListAmongTheFormsListsItsElements) {
+  static constexpr DeclaredType kNumberOrList[] = {T::kNumber, T::kArray};
+  static constexpr DeclaredType kTextOrList[] = {T::kString, T::kArray};
+  const ParamDecl members[] = {
+      {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = 100, .unit = "pt", .fallback = "4",
+       .element = T::kNumber, .forms = kNumberOrList},
+      {.name = "pages", .type = T::kAny, .element = T::kInteger, .forms = kTextOrList},
+      {.name = "spread", .type = T::kAny, .forms = kNumberOrList},
+  };
+  const json::Value p = declared_params_schema(ParamList{members})["properties"];
+  EXPECT_EQ(json::to_compact(p["insets"]["items"]).value(),
+            R"({"maximum":100.0,"minimum":0.0,"type":"number","unit":"pt"})");
+  EXPECT_EQ(json::to_compact(p["pages"]["items"]).value(), R"({"type":"integer"})");
+  EXPECT_EQ(p["spread"]["items"].is_null(), true);
+}
+
 }  // namespace
 }  // namespace qw::engine
