@@ -175,9 +175,14 @@ void Composer::set_up() {
     columns_ = from->columns;
   else
     columns_ = std::make_shared<const std::vector<std::vector<Box>>>(frame_columns_in_order(slots_, story_));
-  frames_ = new_composed_frames(slots_, columns_);
-  columns_per_frame_.reserve(frames_.size());
-  for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
+  // A resumed composition makes its frames where it resumes (resume_at),
+  // those before the paragraph it resumes at copied from the earlier
+  // composition: a book's thousand frames are not made empty and then
+  // half of them overwritten on every keystroke.
+  if (!resume_) frames_ = new_composed_frames(slots_, columns_);
+  columns_per_frame_.reserve(slots_.size());
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    columns_per_frame_.push_back(columns_ && i < columns_->size() ? (*columns_)[i].size() : 0);
   // A resumed composition was handed the comparison of neighbours.
   if (resume_ && resume_->same_format.size() == story_.paras.size())
     same_format_ = resume_->same_format;
@@ -259,11 +264,10 @@ void Composer::begin() {
   set_up();
   p_ = 0;
   if (resume_) {
-    if (!plain_) {
-      abandoned_ = true;
-      return;
-    }
-    p_ = resume_at(*resume_);
+    if (plain_) p_ = resume_at(*resume_);
+    abandoned_ = abandoned_ || !plain_;
+    // An abandoned composition holds the frames a fresh one starts with.
+    if (abandoned_) frames_ = new_composed_frames(slots_, columns_);
   }
 }
 

@@ -36,8 +36,8 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
   const ComposedStory& before = *r.before;
   // An earlier composition that stopped at a reach holds the frames before
   // where it stopped.
-  if (trail.starts.empty() || before.frames.size() > frames_.size() ||
-      (!before.partial && before.frames.size() != frames_.size())) {
+  if (trail.starts.empty() || before.frames.size() > slots_.size() ||
+      (!before.partial && before.frames.size() != slots_.size())) {
     abandoned_ = true;
     return 0;
   }
@@ -48,11 +48,17 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
     abandoned_ = true;
     return 0;
   }
-  if (f < frames_.size() && !finish_leaves_alone(before.frames[f], slots_[f])) {
+  if (f < slots_.size() && !finish_leaves_alone(before.frames[f], slots_[f])) {
     abandoned_ = true;
     return 0;
   }
-  for (std::size_t i = 0; i < f && i < frames_.size(); ++i) frames_[i] = before.frames[i];
+  // The frames before the one it resumes in are the earlier composition's;
+  // the rest start empty.
+  frames_.clear();
+  frames_.reserve(slots_.size());
+  frames_.insert(frames_.end(), before.frames.begin(),
+                 before.frames.begin() + static_cast<std::ptrdiff_t>(std::min(f, slots_.size())));
+  add_new_composed_frames(frames_, slots_, columns_);
   if (f < frames_.size()) {
     const ComposedFrame& was = before.frames[f];
     MadeRects made = unfinished_rects(was.rects);

@@ -327,6 +327,19 @@ void add_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const d
   }
 }
 
+// The frame part of the key list of a story of many frames with the
+// records its values stand for, and a digest of those values: the key list
+// holds the digest in their place. A book's thousand frames put some three
+// thousand values into the key, which every lookup copied and compared;
+// the digest is three, whichever snapshot the part was worked out for.
+struct FrameKeys {
+  StoryKey key;
+  std::array<std::uint64_t, 2> digest{};
+};
+
+// Stands before the digest of a frame part in a key list.
+constexpr std::uint64_t kFramePartDigest = kAllOnes - 0x100;
+
 // The frames' part of a story's key list, kept with what it was computed
 // from: the arrangement of spread records (the item index, which holds
 // them, so that their addresses are not reused), the story's frames and
@@ -337,7 +350,7 @@ struct FrameKeyMemo {
   std::shared_ptr<const doc::ItemIndex> index;
   std::vector<std::uint64_t> frames;
   std::vector<std::pair<LayerId, bool>> layers;
-  std::shared_ptr<const StoryKey> keys;
+  std::shared_ptr<const FrameKeys> keys;
 };
 
 std::vector<std::pair<LayerId, bool>> layer_visibility(const doc::Document& d) {
@@ -384,19 +397,23 @@ void add_few_frame_keys(const doc::Document& d, const doc::ItemIndex& index, con
 
 // The frame part of the story's key list: kept for the last few stories
 // asked for, the one typed into among them.
-std::shared_ptr<const StoryKey> frame_keys(const doc::Document& d, const doc::Story& story) {
+std::shared_ptr<const FrameKeys> frame_keys(const doc::Document& d, std::shared_ptr<const doc::ItemIndex> index,
+                                            const doc::Story& story) {
   static std::mutex lock;
   static std::array<FrameKeyMemo, 8> recent;
   static std::size_t next = 0;
-  std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   {
     std::lock_guard guard(lock);
     for (const FrameKeyMemo& memo : recent)
       if (memo.keys && memo.index == index && memo.frames == story.frames && same_visibility(memo.layers, d))
         return memo.keys;
   }
-  auto keys = std::make_shared<StoryKey>();
-  add_frame_keys(d, *index, story, *keys);
+  auto keys = std::make_shared<FrameKeys>();
+  add_frame_keys(d, *index, story, keys->key);
+  Hasher h;
+  h.add(std::uint64_t{keys->key.values.size()});
+  for (std::uint64_t v : keys->key.values) h.add(v);
+  keys->digest = h.digest();
   FrameKeyMemo memo{std::move(index), story.frames, layer_visibility(d), keys};
   std::optional<FrameKeyMemo> dropped;
   std::lock_guard guard(lock);
@@ -414,20 +431,23 @@ std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
   return n;
 }
 
-void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool refs);
+using IndexRef = std::shared_ptr<const doc::ItemIndex>;
+
+void append_base_key(const doc::Document& d, const IndexRef& index, StoryId id, StoryKey& key, bool refs);
 
 // The base key followed by the groups that depend on the page, on other
 // stories and on document-wide settings, appended to `key`; with the
 // records its identities stand for when `refs` (a key to be stored, not
 // only compared).
-void append_full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
+void append_full_key(const doc::Document& d, const IndexRef& index, const doc::Story& story,
+                     std::optional<std::uint64_t> page,
                      const MarkerScan& scan, const std::vector<StoryId>& wrapping, StoryKey& key, bool refs) {
-  append_base_key(d, StoryId(story.id), key, refs);
+  append_base_key(d, index, StoryId(story.id), key, refs);
   // The stories whose anchored objects push this one's text aside: where
   // they place the objects follows from what their own key holds.
   for (StoryId other : wrapping) {
     key.values.push_back(kAllOnes - 1);
-    append_base_key(d, other, key, refs);
+    append_base_key(d, index, other, key, refs);
   }
   if (page) {
     Hasher h;
@@ -471,10 +491,11 @@ void append_full_key(const doc::Document& d, const doc::Story& story, std::optio
     key.values.push_back(doc::list_number_before_story(d, StoryId(story.id), list.name));
 }
 
-StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
+StoryKey full_key(const doc::Document& d, const IndexRef& index, const doc::Story& story,
+                  std::optional<std::uint64_t> page,
                   const MarkerScan& scan, const std::vector<StoryId>& wrapping) {
   StoryKey key;
-  append_full_key(d, story, page, scan, wrapping, key, true);
+  append_full_key(d, index, story, page, scan, wrapping, key, true);
   return key;
 }
 
@@ -610,7 +631,7 @@ std::uint64_t document_fingerprint(const doc::Document& d) {
 
 namespace {
 
-void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool refs) {
+void append_base_key(const doc::Document& d, const IndexRef& index, StoryId id, StoryKey& key, bool refs) {
   auto found = d.stories.find(id);
   if (found == d.stories.end()) return;
   const doc::Story& story = *found->second;
@@ -626,12 +647,14 @@ void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool ref
     key.refs.push_back(d.styles.ptr());
   }
   if (story.frames.size() <= kFewFrames) {
-    add_few_frame_keys(d, *doc::item_index(d), story, key, refs);
+    add_few_frame_keys(d, *index, story, key, refs);
     return;
   }
-  // The frame part holds the records its values stand for.
-  const std::shared_ptr<const StoryKey> frames = frame_keys(d, story);
-  key.values.insert(key.values.end(), frames->values.begin(), frames->values.end());
+  // The frame part stands in the key by its digest and holds the records
+  // its values stand for.
+  const std::shared_ptr<const FrameKeys> frames = frame_keys(d, index, story);
+  key.values.push_back(kFramePartDigest);
+  key.values.insert(key.values.end(), frames->digest.begin(), frames->digest.end());
   if (refs) key.refs.push_back(frames);
 }
 
@@ -639,7 +662,7 @@ void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool ref
 
 StoryKey story_base_key(const doc::Document& d, StoryId id) {
   StoryKey key;
-  append_base_key(d, id, key, true);
+  append_base_key(d, doc::item_index(d), id, key, true);
   return key;
 }
 
@@ -790,14 +813,17 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
     } else
       scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
   }
-  const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *doc::item_index(d));
+  // The document's item index, looked up once for the key and the stories
+  // that wrap into this one.
+  const IndexRef index = doc::item_index(d);
+  const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *index);
   // The key is compared as made in this thread's list, which keeps its
   // room between lookups, and without the records it stands for: only a
   // key that is stored needs them. A lookup that finds its composition
   // allocates nothing for the key.
   thread_local StoryKey probe;
   probe.values.clear();
-  append_full_key(d, *found->second, page, scan, wrapping, probe, false);
+  append_full_key(d, index, *found->second, page, scan, wrapping, probe, false);
   TracedComposition earlier, whole;
   std::shared_ptr<StoppedComposition> rest;
   {
@@ -818,7 +844,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
     if (ComposedStoryRef result = go_on_with(cache, map_key, rest, frame)) return result;
   // The key to store, with its records, before any other story is composed
   // (which makes its own key in the same thread).
-  StoryKey key = full_key(d, *found->second, page, scan, wrapping);
+  StoryKey key = full_key(d, index, *found->second, page, scan, wrapping);
 
   const bool has_xrefs = !found->second->extras->xrefs.empty();
   // Composed for another story's wrap, a story takes no other story's
@@ -935,8 +961,9 @@ StoryKeyDigest story_composition_digest(const doc::Document& d, StoryId id) {
   const auto found = d.stories.find(id);
   if (found == d.stories.end()) return {};
   Hasher values;
-  for (std::uint64_t v : full_key(d, *found->second, std::nullopt, scan_markers(d, found->second->text),
-                                  stories_wrapping_into(d, *found->second, *doc::item_index(d)))
+  const IndexRef index = doc::item_index(d);
+  for (std::uint64_t v : full_key(d, index, *found->second, std::nullopt, scan_markers(d, found->second->text),
+                                  stories_wrapping_into(d, *found->second, *index))
                              .values)
     values.add(v);
   return values.digest();

@@ -243,7 +243,12 @@ void StartList::resize(std::size_t n) {
 void StartList::assign_prefix(const StartList& from, std::size_t n) {
   chunks_.assign(from.chunks_.begin(), from.chunks_.begin() + static_cast<std::ptrdiff_t>(n / kChunk));
   size_ = n / kChunk * kChunk;
-  for (std::size_t i = size_; i < n; ++i) push_back(from[i]);
+  // The starts of a part of a chunk are copied at once, where one at a time
+  // each took a check of the chunk and its room grew by doubling.
+  if (n == size_) return;
+  const Chunk& part = *from.chunks_[n / kChunk];
+  chunks_.push_back(std::make_shared<Chunk>(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n - size_)));
+  size_ = n;
 }
 
 void StartList::append_moved(const StartList& from, std::size_t first, std::int64_t shift) {

@@ -12,18 +12,23 @@
 
 namespace qw::compose {
 
-std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
-                                               const std::shared_ptr<const std::vector<std::vector<Box>>>& columns) {
-  std::vector<ComposedFrame> frames;
+void add_new_composed_frames(std::vector<ComposedFrame>& frames, std::span<const FrameSlot> slots,
+                             const std::shared_ptr<const std::vector<std::vector<Box>>>& columns) {
   frames.reserve(slots.size());
   // Made in place, each holding its columns in the chain's list: a book's
   // chain has a thousand frames, made again for every keystroke.
-  for (std::size_t i = 0; i < slots.size(); ++i) {
+  for (std::size_t i = frames.size(); i < slots.size(); ++i) {
     ComposedFrame& f = frames.emplace_back();
     f.columns = FrameColumns::within(columns, i);
     f.frame_id = slots[i].frame_id;
     f.vertical = slots[i].vertical;
   }
+}
+
+std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
+                                               const std::shared_ptr<const std::vector<std::vector<Box>>>& columns) {
+  std::vector<ComposedFrame> frames;
+  add_new_composed_frames(frames, slots, columns);
   return frames;
 }
 

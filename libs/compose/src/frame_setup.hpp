@@ -27,6 +27,10 @@ struct JumpPages {
 };
 JumpPages jump_page_numbers(const doc::Document& document, const doc::Story& story, std::uint64_t frame_id);
 
+// The empty frames of the slots after those `frames` holds appended to it,
+// as new_composed_frames makes them.
+void add_new_composed_frames(std::vector<ComposedFrame>& frames, std::span<const FrameSlot> slots,
+                             const std::shared_ptr<const std::vector<std::vector<Box>>>& columns);
 // One empty frame per slot, with its columns (held in `columns`, entry i
 // for slot i), frame id and vertical flag.
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,

@@ -312,6 +312,44 @@ TEST(CompositionCache, WrapObjectsInvalidateOnlyStoriesOnTheirSpread) {
   EXPECT_NE(f.get(5).get(), a.get());
 }
 
+// A story through more frames than a key lists one by one (a book's
+// chain): its frames and the wrap on their spreads stand in the key as one
+// part, which an edit of the text leaves alone (the composition resumes)
+// and which follows a frame or a wrapping item on one of those spreads,
+// but not one on a spread the story does not reach.
+TEST(CompositionCache, AStoryOfManyFramesFollowsItsFramesAndTheWrapOnTheirSpreads) {
+  Fixture f;
+  std::vector<std::uint64_t> frames;
+  for (std::size_t i = 0; i < 20; ++i) frames.push_back(f.frame(i % 2, 5));
+  f.story(5, "Text", frames);
+  const std::uint64_t near = f.wrap_shape(1);
+  const std::uint64_t far = f.wrap_shape(2);
+  ComposedStoryRef a = f.get(5);
+  ASSERT_EQ(a->frames.size(), 20u);
+  EXPECT_EQ(f.get(5).get(), a.get());
+
+  doc::Document snapshot = f.type_into(5, " more");
+  const std::uint64_t resumed = f.cache->resumed.load();
+  ComposedStoryRef typed = f.get(5);
+  EXPECT_NE(typed.get(), a.get());
+  EXPECT_EQ(f.cache->resumed.load(), resumed + 1) << "an edit of the text resumes";
+  EXPECT_EQ(f.get(5).get(), typed.get());
+
+  auto moved = [&](std::size_t spread, std::uint64_t id) {
+    snapshot = f.d;  // as after a command: records shared
+    for (doc::ItemRef& item : f.d.spreads.at(spread).mut().items)
+      if (item->id.value == id) doc::item_make_mut(item).xf = Transform::translate(5, 5);
+  };
+  ComposedStoryRef last = typed;
+  moved(2, far);
+  EXPECT_EQ(f.get(5).get(), last.get()) << "a wrapping item on a spread without the story's frames";
+  moved(1, near);
+  EXPECT_NE(f.get(5).get(), last.get()) << "a wrapping item on a spread of the story's frames";
+  last = f.get(5);
+  moved(0, frames[4]);
+  EXPECT_NE(f.get(5).get(), last.get()) << "one of the story's frames";
+}
+
 TEST(CompositionCache, HidingAConditionInvalidatesEveryStory) {
   Fixture f;
   f.story(5, "Text", {f.frame(0, 5)});

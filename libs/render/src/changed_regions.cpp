@@ -1,6 +1,7 @@
 #include "qw/render/changed_regions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -240,18 +241,58 @@ std::optional<ChangedRegion> line_band_region(const doc::Document& before, const
                        whole.x1 + h, std::fmin(box.y1, whole.y1 + 24)};
 }
 
+using ChainBoxes = std::vector<std::optional<ChangedRegion>>;
+
+// The redraw boxes of a chain of frames in one arrangement of spreads,
+// kept for the last few chains asked for. The boxes follow from the spread
+// records alone, which a live item index stands for (it holds them); the
+// index is held weakly, so that nothing here keeps a closed document's
+// spreads. A keystroke in a story threaded through a book tests its frames
+// from the story's end back to the last one in view, and typing changes
+// neither the spreads nor the chain. One a thread.
+class ChainBoxMemo {
+ public:
+  std::shared_ptr<const ChainBoxes> of(const doc::Document& d, const std::shared_ptr<const doc::ItemIndex>& index,
+                                       const std::vector<std::uint64_t>& frames) {
+    for (const Entry& e : recent_)
+      if (e.boxes && e.index.lock() == index && e.frames == frames) return e.boxes;
+    auto boxes = std::make_shared<ChainBoxes>();
+    boxes->reserve(frames.size());
+    for (std::uint64_t frame : frames) boxes->push_back(redraw_box_through(d, *index, ItemId{frame}));
+    recent_[next_] = Entry{index, frames, boxes};
+    next_ = (next_ + 1) % recent_.size();
+    return boxes;
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const doc::ItemIndex> index;
+    std::vector<std::uint64_t> frames;
+    std::shared_ptr<const ChainBoxes> boxes;
+  };
+  std::array<Entry, 4> recent_;
+  std::size_t next_ = 0;
+};
+
+thread_local ChainBoxMemo chain_boxes;
+
 // Which of a document's frames have their redraw box in view; the
 // document's item index is looked up once, not for each of a long story's
 // frames.
 class ShownFrames {
  public:
   ShownFrames(const doc::Document& d, const ShownRegion& shown) : d_(d), index_(doc::item_index(d)), shown_(shown) {}
-  bool operator()(std::uint64_t frame) const {
-    const std::optional<ChangedRegion> box = redraw_box_through(d_, *index_, ItemId{frame});
+  bool operator()(std::uint64_t frame) const { return shown(redraw_box_through(d_, *index_, ItemId{frame})); }
+  // Whether a box of a frame, as redraw_box_through gives it, is in view.
+  bool shown(const std::optional<ChangedRegion>& box) const {
     // A frame this cannot box (a parent's, drawn on the parent and on every
     // page that shows it, which the view's boxes do not follow) counts as
     // shown: boxing it then fails, which asks for everything.
     return !box || box->kind != doc::SpreadRef::Kind::kDoc || shown_(*box);
+  }
+  // The redraw boxes of a story's frames, in chain order.
+  std::shared_ptr<const ChainBoxes> chain(const doc::Story& story) const {
+    return chain_boxes.of(d_, index_, story.frames);
   }
 
  private:
@@ -302,9 +343,11 @@ bool story_in_view(const ShownRegion* shown, const doc::Document& before, const 
   if (!shown) return true;
   view.before.emplace(before, *shown);
   view.now.emplace(now, *shown);
-  if (new_story)
-    for (auto frame = new_story->frames.rbegin(); frame != new_story->frames.rend() && !view.reach; ++frame)
-      if ((*view.now)(*frame)) view.reach = *frame;
+  if (new_story) {
+    const std::shared_ptr<const ChainBoxes> boxes = view.now->chain(*new_story);
+    for (std::size_t i = new_story->frames.size(); i-- > 0 && !view.reach;)
+      if (view.now->shown((*boxes)[i])) view.reach = new_story->frames[i];
+  }
   bool any = view.reach.has_value();
   if (old_story)
     for (std::uint64_t frame : old_story->frames) any = any || (*view.before)(frame);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "qw/doc/anchored.hpp"
 #include "qw/doc/lookup.hpp"
@@ -256,6 +257,63 @@ TEST(ChangedRegions, TextOnAParentIsRedrawnWhateverTheViewShows) {
   for (const ShownRegion* shown : {&everywhere, &first_spread}) {
     EXPECT_EQ(compute_changed_regions(before, now, nullptr, shown), std::nullopt);
     EXPECT_EQ(compute_changed_regions(before, now, cache.get(), shown), std::nullopt);
+  }
+}
+
+// A story threaded through a frame on each of six spreads, typed into in
+// its first frame so that every later line moves: with a view, the story is
+// composed through its last frame in view and no further (the drawing reads
+// the rest when it shows it); a view that shows none of its frames composes
+// nothing; a second keystroke with the same view does as the first.
+TEST(ChangedRegions, AStoryIsComposedThroughItsLastFrameInView) {
+  doc::Document before;
+  doc::Layer layer;
+  layer.id = LayerId{1};
+  before.layers.push_back(layer);
+  std::vector<std::uint64_t> frames;
+  for (std::uint64_t i = 0; i < 6; ++i) {
+    before.spreads.push_back(spread_of({text_frame(30 + i, 1, 0, 0, 200, 100)}));
+    frames.push_back(30 + i);
+  }
+  std::string text;
+  for (int line = 1; line <= 36; ++line) text += "Line " + std::to_string(line) + (line < 36 ? "\n" : "");
+  doc::Story story = doc::new_story_with_text(1, text, doc::default_para_format());
+  story.frames = frames;
+  before.stories[StoryId{1}] = doc::StoryRef(std::move(story));
+  auto typed = [](const doc::Document& d) {
+    doc::Document now = d;
+    doc::Story& s = now.stories[StoryId{1}].mut();
+    doc::insert_text_at(s, 0, "x\n");
+    s.rev += 1;
+    return now;
+  };
+  auto holds = [](const compose::ComposedStory& c, std::uint64_t frame) {
+    return std::ranges::any_of(c.frames, [&](const compose::ComposedFrame& f) { return f.frame_id == frame; });
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> spread;  // the one spread in view; none: no spread
+    std::uint64_t last_in_view;
+  };
+  for (const Case& c : {Case{"spread 2", 2, 32}, Case{"spread 4", 4, 34}, Case{"nothing of the story", {}, 0}}) {
+    compose::CompositionCacheRef cache = compose::make_composition_cache();
+    ASSERT_FALSE(compose::compose_story_cached(*cache, before, StoryId{1})->overset);
+    const ShownRegion shown = [&](const ChangedRegion& r) { return c.spread && r.index == *c.spread; };
+    doc::Document was = before;
+    for (int key = 0; key < 2; ++key) {
+      const doc::Document now = typed(was);
+      ASSERT_TRUE(compute_changed_regions(was, now, cache.get(), &shown)) << c.name;
+      const std::optional<compose::ComposedStoryRef> composed = compose::peek_composed_story(*cache, now, StoryId{1});
+      if (!c.spread) {
+        EXPECT_FALSE(composed) << c.name;
+        break;
+      }
+      ASSERT_TRUE(composed) << c.name;
+      EXPECT_TRUE((*composed)->partial) << c.name << ", keystroke " << key;
+      EXPECT_TRUE(holds(**composed, c.last_in_view)) << c.name << ", keystroke " << key;
+      EXPECT_FALSE(holds(**composed, 35)) << c.name << ", keystroke " << key;
+      was = now;
+    }
   }
 }
 
