@@ -862,8 +862,20 @@ struct Harness::Impl {
     return std::nullopt;
   }
 
+  // A drawn call run as a step of a sequence, held to every invariant after
+  // it as a sequence's step is (a failure is added to `found`); its result.
+  engine::CommandResult checked_call(Engine& engine, std::vector<json::Value>& results, std::string_view command,
+                                     const json::Value& params, std::vector<Failure>& found) {
+    const DocumentSlot* slot = engine::active_slot(engine);
+    engine::DocumentRef checked = slot ? slot->document : nullptr;
+    engine::CommandResult r = fail(engine::CommandError::message("not run"));
+    if (std::optional<Failure> f = run_step(engine, results, {std::string(command), params}, checked, &r))
+      found.push_back(std::move(*f));
+    return r;
+  }
+
   std::optional<Failure> run_step(Engine& engine, std::vector<json::Value>& results, const Step& step,
-                                  engine::DocumentRef& checked) {
+                                  engine::DocumentRef& checked, engine::CommandResult* result = nullptr) {
     const StateShot before = shoot(engine);
     const DocumentSlot* slot = engine::active_slot(engine);
     engine::DocumentRef doc_before = slot ? slot->document : nullptr;
@@ -888,6 +900,7 @@ struct Harness::Impl {
     const std::uint64_t grown =
         resident_peak_growth([&] { r = run_line(engine, results, step.command, step.params); }).value_or(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result) *result = r;
 
     // 5. Bounded in time and memory. An export that draws every page as a
     // picture (a fixed-layout EPUB) does a page's work for each, however
@@ -1025,7 +1038,7 @@ std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) 
     for (int n = 0; n < 2; ++n)
       if (std::optional<Step> ready = step_preparation(choices, row, engine))
         (void)run_line(engine, results, ready->command, ready->params);
-    const engine::CommandResult r = run_line(engine, results, std::string(row.id), params);
+    const engine::CommandResult r = checked_call(engine, results, row.id, params, found);
     if (!r) {
       answer = r.error().display();
       return std::nullopt;
@@ -1195,14 +1208,14 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
     // The call given twice.
     if (row->changes_state || row->edits_document) {
       Engine engine = ready(*row, results);
-      if (run_line(engine, results, std::string(row->id), call)) {
+      if (checked_call(engine, results, row->id, call, found)) {
         const DocumentSlot* slot = engine::active_slot(engine);
         if (slot && slot->document) {
           ++drawn.repeats;
           const engine::DocumentRef before = slot->document;
           const std::size_t undo = slot->undo_list.size();
           const std::string unnumbered = content_without_ids(*before);
-          if (run_line(engine, results, std::string(row->id), call))
+          if (checked_call(engine, results, row->id, call, found))
             if (const DocumentSlot* now = engine::active_slot(engine);
                 now && now->document && content_without_ids(*now->document) == unnumbered) {
               if (now->undo_list.size() != undo)
@@ -1221,7 +1234,7 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
       if (!set_at_declared_path(params, bound.path, json::Value("NoSuch Zq"))) continue;
       ++drawn.names;
       Engine engine = ready(*row, results);
-      if (engine::CommandResult r = run_line(engine, results, std::string(row->id), params))
+      if (engine::CommandResult r = checked_call(engine, results, row->id, params, found))
         add(Invariant::kNamesNameSomething, *row,
             fmt::format("`{}` names no {}, yet the command answered {}", bound.path,
                         engine::lookup_words(bound.decl->lookup), json::to_compact(*r).value_or("?")));
@@ -1235,7 +1248,7 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
       if (!set_at_declared_path(params, path, json::Value("NoSuch Zq"))) continue;
       ++drawn.words;
       Engine engine = ready(*row, results);
-      if (engine::CommandResult r = run_line(engine, results, std::string(row->id), params)) {
+      if (engine::CommandResult r = checked_call(engine, results, row->id, params, found)) {
         std::string listed;
         for (std::string_view w : decl->values) listed += fmt::format("{}{}", listed.empty() ? "" : ", ", w);
         add(Invariant::kNamesNameSomething, *row,
@@ -1252,7 +1265,7 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
       if (!set_at_declared_path(params, path + ".bogusNested", json::Value(1))) continue;
       ++drawn.records;
       Engine engine = ready(*row, results);
-      engine::CommandResult r = run_line(engine, results, std::string(row->id), params);
+      engine::CommandResult r = checked_call(engine, results, row->id, params, found);
       if (!r) continue;
       const std::string answer = json::to_compact(*r).value_or("?");
       if (answer.find("bogusNested") == std::string::npos)
