@@ -382,16 +382,6 @@ const char* edit_words(HandEdit edit) {
   return "?";
 }
 
-// The sample document the stored fields are written into; none, said in
-// `found`, when there is no sample.
-std::optional<doc::Document> sample_document(std::vector<Failure>& found) {
-  engine::Engine engine = make_engine();
-  if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
-    found.push_back({Invariant::kStoredValuesInRange, "file.newSample", "no sample", ""});
-    return std::nullopt;
-  }
-  return *engine::active_slot(engine)->document;
-}
 
 // The sample with what `held_fields_lines` gives it; none, said in
 // `found`, when a step is refused.
@@ -420,7 +410,7 @@ std::optional<doc::Document> held_fields_document(std::vector<Failure>& found) {
 
 std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every) {
   std::vector<Failure> found;
-  const std::optional<doc::Document> sample = sample_document(found);
+  const std::optional<doc::Document> sample = held_fields_document(found);
   if (!sample) return found;
   const doc::Document& base = *sample;
 
