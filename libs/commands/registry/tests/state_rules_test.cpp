@@ -16,7 +16,9 @@
 
 #include "qw/base/json.hpp"
 #include "qw/commands/registry.hpp"
+#include "qw/doc/document_json.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/package/package.hpp"
@@ -174,6 +176,70 @@ TEST(StateRules, AResizeAtTheEdgeReopensAsSaved) {
   auto opened = package::load_document_package_report(*saved);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->warnings, std::vector<std::string>{});
+}
+
+// A document the commands took to what a file holds at most saves and opens
+// as it was, without a word: 9,999 pages, a thousand copies of a frame, a
+// story of 120,000 characters, a table of 500 rows, groups nested 32
+// deep and an endnote numbered with the largest number; one more of each
+// is refused, and the refusal leaves the document as it was.
+TEST(StateRules, ADocumentAtWhatAFileHoldsSavesAndOpensAsItWas) {
+  Session run;
+  std::string script =
+      "file.newSample {}\n"
+      "frame.create {\"rect\": [40, 40, 560, 700], \"content\": \"text\", \"caret\": true}\n"
+      "endnote.options {\"startAt\": 4294967295}\n"
+      "endnote.insert {\"text\": \"last\"}\n"
+      "text.select {\"story\": \"$1.story\", \"anchor\": 0, \"focus\": 0}\n"
+      "table.insert {\"rows\": 500, \"cols\": 4}\n"
+      "edit.stepAndRepeat {\"ids\": [21], \"count\": 1000, \"dx\": 0.25, \"dy\": 0.25}\n";
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += i % 40 == 39 ? "words\\n" : "words ";
+  script += fmt::format("story.setText {{\"story\": 22, \"text\": \"{}\"}}\n", words);
+  // Step 8 onwards: a frame, then each group holds the last one and a new
+  // frame.
+  script += "frame.create {\"rect\": [10, 10, 20, 20], \"content\": \"unassigned\"}\n";
+  std::size_t last = 8;
+  for (int depth = 0; depth < 32; ++depth) {
+    script += "frame.create {\"rect\": [30, 30, 40, 40], \"content\": \"unassigned\"}\n";
+    script += fmt::format("object.group {{\"ids\": [\"${}.id\", \"${}.id\"]}}\n", last, last + 1);
+    last += 2;
+  }
+  ASSERT_EQ(run.setup(script), "");
+  const std::size_t pages = doc::total_pages(run.document());
+  ASSERT_EQ(run.setup(fmt::format("layout.pages.insert {{\"count\": {}}}\n", doc::kMaxDocumentPages - pages)), "");
+  ASSERT_EQ(doc::total_pages(run.document()), doc::kMaxDocumentPages);
+
+  auto saved = package::save_document_package(run.document());
+  ASSERT_TRUE(saved) << package::fmt_package_error(saved.error());
+  auto opened = package::load_document_package_report(*saved);
+  ASSERT_TRUE(opened) << package::fmt_package_error(opened.error());
+  EXPECT_EQ(opened->warnings, std::vector<std::string>{});
+  EXPECT_EQ(doc::document_to_json_pretty(opened->document).value_or("a"),
+            doc::document_to_json_pretty(run.document()).value_or("b"));
+
+  const std::string more_frame = "frame.create {\"rect\": [50, 50, 60, 60], \"content\": \"unassigned\"}";
+  ASSERT_EQ(run.setup(more_frame + "\n"), "");
+  const std::size_t frame = run.results.size() - 1;
+  const struct {
+    std::string_view command;
+    std::string params;
+    std::string_view error;
+  } past[] = {
+      {"layout.pages.insert", R"({"count": 1})", "the document has 9999 pages and holds at most 9999"},
+      {"endnote.insert", R"({"text": "more"})", "past the largest number, 4294967295"},
+      {"object.group", fmt::format(R"({{"ids": ["${}.id", "${}.id"]}})", last, frame), "deeper than 32 levels"},
+  };
+  for (const auto& c : past) {
+    const auto before = engine::active_slot(run.engine)->document;
+    if (c.command == "endnote.insert") {
+      ASSERT_EQ(run.setup("text.select {\"story\": 22, \"anchor\": 3, \"focus\": 3}\n"), "");
+    }
+    auto r = run.call(c.command, c.params);
+    ASSERT_FALSE(r) << c.command << ": taken, " << json::to_compact(*r).value_or("?");
+    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << c.command << ": " << r.error().display();
+    EXPECT_EQ(engine::active_slot(run.engine)->document.get(), before.get()) << c.command;
+  }
 }
 
 }  // namespace
