@@ -232,9 +232,19 @@ shot find-font
 xdotool key --window "$wid" Escape
 sleep 0.3
 [ "$(app --method ui.inspect | jq -r '.dialog.id')" = findFont ] || fail "Escape over the style list closed Find/Replace Font"
+# The family list opened by a click, its first family highlighted by Down
+# and Enter: the family is picked, and the dialog stays open for its own
+# OK.
+click dialog_toFamily
+until_ui '.widgetStates["font_picker.search"] // [] | index("focused")' || fail "the family list did not take the keys"
+key Down
+key Return
+until_ui '(.widgets["font_picker.search"] == null) and (.dialog == null or (.dialog.fields.toFamily | type) == "string")' ||
+  fail "Enter in the family list left $(jq -c '[.dialog.id, .dialog.fields.toFamily]' "$t/now.json")"
+[ "$(jq -r '.dialog.id' "$t/now.json")" = findFont ] || fail "Enter in the family list confirmed Find/Replace Font"
 app --method ui.dialog.cancel >/dev/null
 quit
-ok "Find/Replace Font lists the replacement family's styles; Escape over the list keeps the dialog"
+ok "Find/Replace Font lists the replacement family's styles; Escape over the list keeps the dialog; Enter in the family list picks the family only"
 
 # --- Margins and Columns previewed, against the command line's render ---------------
 margins='{"margins": {"top": 72, "bottom": 72, "inside": 72, "outside": 72}, "columns": 2, "gutter": 12, "adjustLayout": true}'

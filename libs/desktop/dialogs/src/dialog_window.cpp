@@ -280,8 +280,11 @@ DialogKeys read_dialog_keys(uikit::Window& window, const DialogKind* kind, const
       ImGui::ClosePopupToLevel(*level, true);
       keys.escape = false;
     }
-  keys.enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
-                              uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
+  // Enter over an open list is the list's (the font list picks its
+  // highlighted family with it): it never confirms the dialog under it.
+  keys.enter = !body_keys && !popup_above_dialog() &&
+               (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
+                uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
   // Ctrl+D answers "Don't Save" where the dialog has that button.
   const uikit::Modifiers ctrl{.ctrl = true, .command = true};
   keys.dont_save = !body_keys && kind && kind->dont_save_button &&

@@ -125,6 +125,32 @@ TEST(FindFont, TheReplacementStyleIsChosenAmongTheFamilysStyles) {
   EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_toFamily"));
 }
 
+// Enter in the family list over the dialog picks the highlighted family
+// and closes the list only: the dialog stays open for the style and for
+// its own OK, and nothing in the document is replaced yet.
+TEST(FindFont, EnterInTheFamilyListPicksWithoutConfirmingTheDialog) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "findFont", json::Value::empty_object());
+  drive.frames();
+  const engine::DocumentRef before = engine::active_slot(state.engine)->document;
+  drive.click("dialog_toFamily");
+  drive.key(uikit::kKeyDown);
+  drive.key(uikit::kKeyReturn);
+  ASSERT_TRUE(state.dialog) << "Enter in the family list confirmed the dialog";
+  EXPECT_EQ(state.dialog->id, "findFont");
+  const json::Value* family = state.dialog->fields.find("toFamily");
+  ASSERT_TRUE(family && family->is_string());
+  EXPECT_FALSE(family->as_string()->empty());
+  EXPECT_EQ(engine::active_slot(state.engine)->document, before) << "the font was replaced before OK";
+  // The list is closed: the next Enter is the dialog's own.
+  drive.frames();
+  drive.key(uikit::kKeyReturn);
+  EXPECT_FALSE(state.dialog);
+}
+
 TEST(TextServiceTexts, StatusLinesAndMissingFonts) {
   EXPECT_EQ(change_all_status("", parse(R"({"count": 3})")), "3 replacement(s) made");
   EXPECT_EQ(change_all_status("", parse("{}")), "null replacement(s) made");
