@@ -5,8 +5,11 @@
 // the handler runs. The handler may refuse it in its own words; when it
 // does not, `own_range_fault` is the declaration's refusal, which the engine
 // gives in place of the handler's answer (taking back what it did).
+// `refusal_id` is the id a refusal names in place of the command's (the
+// module word a member declares), or empty.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "qw/engine/param_decl.hpp"
 
@@ -14,6 +17,7 @@ namespace qw::engine {
 
 Result<DeclaredParams, std::string> read_declared_params_for_handler(const ParamList& declared,
                                                                      const json::Value& params,
-                                                                     std::optional<std::string>& own_range_fault);
+                                                                     std::optional<std::string>& own_range_fault,
+                                                                     std::string_view& refusal_id);
 
 }  // namespace qw::engine

@@ -680,6 +680,11 @@ std::optional<MissingParameter> missing_parameter(const CommandDescriptor& row, 
     if (missing->names.empty()) missing.reset();
     else if (first_defaulted) missing->message = fmt::format("missing `{}`", missing->names.front());
   }
+  // A member left out is refused in the words its declaration gives.
+  if (missing && row.declared && !missing->names.empty()) {
+    const auto d = std::ranges::find(row.declared->members, missing->names.front(), &ParamDecl::name);
+    if (d != row.declared->members.end() && !d->missing_words.empty()) missing->message = d->missing_words;
+  }
   return missing;
 }
 
@@ -719,8 +724,11 @@ std::optional<CommandResult> refusal_by_declaration(Engine& engine, const Comman
       return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unknown)));
     return std::nullopt;
   }
-  auto checked = read_declared_params_for_handler(*row.declared, params, call.own_range_fault);
-  if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
+  std::string_view refusal_id;
+  auto checked = read_declared_params_for_handler(*row.declared, params, call.own_range_fault, refusal_id);
+  if (!checked)
+    return refused_unrun(
+        CommandError::invalid_params(std::string(refusal_id.empty() ? id : refusal_id), std::move(checked.error())));
   call.completed = std::move(checked->values);
   for (const ValueRule& rule : row.declared->rules) {
     std::optional<RuleBreach> breach = rule.check(engine, DeclaredView(*call.completed));

@@ -8,6 +8,7 @@
 #include "declared_reading.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/color/formulas.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/name_params.hpp"
 
@@ -131,6 +132,48 @@ std::string range_words(const ParamDecl& d) {
   return fmt::format("at most {}{}", d.maximum, unit);
 }
 
+// A command's words with "{}" standing for the value given: a text as it
+// is, anything else as JSON. The words are the declaration's, not a format
+// of their own: other braces stay as written.
+std::string with_given(std::string_view words, const json::Value& v) {
+  const std::string given = v.is_string() ? *v.as_string() : json::to_compact(v).value_or("?");
+  std::string out;
+  for (std::size_t at = 0; at < words.size();) {
+    const std::size_t mark = words.find("{}", at);
+    if (mark == std::string_view::npos) {
+      out.append(words.substr(at));
+      break;
+    }
+    out.append(words.substr(at, mark - at)).append(given);
+    at = mark + 2;
+  }
+  return out;
+}
+
+// The word of `values` a text names: as given, or folded where the
+// declaration folds.
+std::optional<std::string_view> word_of(const ParamDecl& d, std::string_view text) {
+  if (const auto w = std::ranges::find(d.values, text); w != d.values.end()) return *w;
+  if (!d.folds) return std::nullopt;
+  // As the colour names compare: letter case, spaces, hyphens and
+  // underscores aside.
+  const std::string key = color::normalize_name_key(text);
+  for (std::string_view w : d.values)
+    if (color::normalize_name_key(w) == key) return w;
+  return std::nullopt;
+}
+
+std::string items_words(const ItemCount& n) {
+  const auto elements = [](std::uint32_t k) { return fmt::format("{} element{}", k, k == 1 ? "" : "s"); };
+  if (n.minimum == n.maximum) return elements(n.maximum);
+  if (n.maximum == 0) return "at least " + elements(n.minimum);
+  if (n.minimum == 0) return "at most " + elements(n.maximum);
+  return fmt::format("from {} to {} elements", n.minimum, n.maximum);
+}
+bool count_taken(const ItemCount& n, std::size_t count) {
+  return count >= n.minimum && (n.maximum == 0 || count <= n.maximum);
+}
+
 }  // namespace
 
 std::optional<std::string> clamp_words(const ParamDecl& d) {
@@ -165,9 +208,48 @@ struct Reader {
   // Where the refusal of an own_check member's number past its range goes
   // when it is left to the handler first; none: refused at once.
   std::optional<std::string>* own_range_fault = nullptr;
+  // The module word the member at fault declares, named in place of the
+  // command's id.
+  std::string_view fault_module;
+  // Whether the fault is worded as the member's side or text declares it
+  // (kept, not given the member's fault words), and whether those words
+  // are the command's own (named under the member's module word).
+  bool own_worded = false;
+  bool commands_words = false;
 
   void refuse(std::string message) {
     if (!fault) fault = std::move(message);
+  }
+  void refuse_worded(std::string message, bool commands = true) {
+    if (fault) return;
+    fault = std::move(message);
+    own_worded = true;
+    commands_words = commands;
+  }
+
+  // A member's value held to its declaration (or to what its handler
+  // leaves to the reader), a fault of it worded as the member declares.
+  void member(const std::string& path, const ParamDecl& d, const json::Value& v) {
+    if (fault) return;
+    if (!d.own_check) value(path, d, d.type, v);
+    else own_checked(path, d, v);
+    if (!fault) return;
+    // A fault the member's own or above words give keeps them. The
+    // command's own words name the module word the member declares; the
+    // declaration's name the command.
+    bool own = own_worded && commands_words;
+    if (!d.fault_words.empty() && !own_worded) {
+      fault = with_given(d.fault_words, v);
+      own = true;
+    }
+    own_worded = commands_words = false;
+    if (own && !d.module.empty() && fault_module.empty()) fault_module = d.module;
+  }
+
+  // A list's count, where its declaration gives one.
+  void count(const std::string& path, const ParamDecl& d, const json::Array& a) {
+    if (!d.items.declared() || count_taken(d.items, a.size())) return;
+    refuse(fmt::format("`{}` must have {}, not {}", path, items_words(d.items), a.size()));
   }
 
   // A number's type and range; `path` names it in the message, worded as
@@ -183,7 +265,11 @@ struct Reader {
     // A side that clamps takes the number (clamp_members brings it back).
     if (!std::isnan(n) && n < d.minimum && clamps_below_at(d, n)) return;
     if (!std::isnan(n) && n > d.maximum && clamps_above(d)) return;
-    if (n < d.minimum && !d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), given));
+    if (n < d.minimum && !d.own_words.empty()) return refuse_worded(fmt::format(fmt::runtime(d.own_words), given));
+    if (n > d.maximum)
+      return d.above_words.empty()
+                 ? refuse_worded(fmt::format("`{}` must be {}, not {}", path, range_words(d), given), false)
+                 : refuse_worded(with_given(d.above_words, v));
     if (has_range(d)) return refuse(fmt::format("`{}` must be {}, not {}", path, range_words(d), given));
     refuse(fmt::format("`{}` must be a finite number, not {}", path, given));
   }
@@ -210,7 +296,8 @@ struct Reader {
       if (d.length.minimum == 1) return refuse(fmt::format("`{}` must not be empty", path));
       return refuse(fmt::format("`{}` must be at least {} characters, not {}", path, d.length.minimum, chars));
     }
-    if (chars > d.length.maximum && !d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), chars));
+    if (chars > d.length.maximum && !d.own_words.empty())
+      return refuse_worded(fmt::format(fmt::runtime(d.own_words), chars));
     if (chars > d.length.maximum)
       refuse(fmt::format("`{}` must be at most {} characters, not {}", path, d.length.maximum, chars));
   }
@@ -285,9 +372,9 @@ struct Reader {
               path, d, json::invalid_type(v, d.map_form ? "string or map" : "variant identifier").message));
         }
         if (!s) return wrong("a string");
-        if (!d.values.empty() && std::ranges::find(d.values, *s) == d.values.end()) {
+        if (!d.values.empty() && !word_of(d, *s)) {
           if (d.variant_words) return refuse(variant_refusal(path, d, json::unknown_variant(*s, d.values).message));
-          if (!d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), *s));
+          if (!d.own_words.empty()) return refuse_worded(fmt::format(fmt::runtime(d.own_words), *s));
           std::string words;
           for (std::string_view w : d.values) words += (words.empty() ? "" : ", ") + std::string(w);
           refuse(fmt::format("`{}` must be one of {}, not {}", path, words, json::to_compact(v).value_or("?")));
@@ -297,6 +384,7 @@ struct Reader {
       case DeclaredType::kArray: {
         const json::Array* a = v.as_array();
         if (!a) return wrong("an array");
+        count(path, d, *a);
         for (std::size_t i = 0; i < a->size() && !fault; ++i) {
           const std::string at = fmt::format("{}[{}]", path, i);
           // A record of the list given in another form (a tab stop as
@@ -320,6 +408,8 @@ struct Reader {
         // each number of an array, a length for the text, and a record
         // given is held to the members declared.
         if (!of_forms(d.forms, v)) return wrong(forms_words(d.forms));
+        if (const json::Array* a = v.as_array()) count(path, d, *a);
+        if (fault) return;
         if (v.is_string()) return length(path, d, v);
         if (v.is_object() && !d.members.empty()) return record(path, d, v);
         if (!has_range(d)) return;
@@ -342,10 +432,8 @@ struct Reader {
     if (a.size() > d.members.size()) return;
     for (std::size_t i = 0; i < a.size() && !fault; ++i) {
       const ParamDecl& m = d.members[i];
-      if (a[i].is_null() && !m.nullable) continue;
-      const std::string at = fmt::format("{}[{}]", path, i);
-      if (!m.own_check) value(at, m, m.type, a[i]);
-      else own_checked(at, m, a[i]);
+      if (a[i].is_null() && !m.nullable && !m.refuses_null) continue;
+      member(fmt::format("{}[{}]", path, i), m, a[i]);
     }
   }
 
@@ -361,16 +449,20 @@ struct Reader {
         if (!open) refuse(unknown_key_refusal(unknown_words, prefix, m.key, declared));
         continue;
       }
-      if (m.value.is_null() && !d->nullable) continue;  // left out
-      if (!d->own_check) value(prefix + m.key, *d, d->type, m.value);
-      else own_checked(prefix + m.key, *d, m.value);
+      if (m.value.is_null() && !d->nullable && !d->refuses_null) continue;  // left out
+      member(prefix + m.key, *d, m.value);
     }
     for (const ParamDecl& d : declared) {
       if (fault) return;
       const json::Value* v = given.find(d.name);
-      const bool left_out = !v || (v->is_null() && !d.nullable);
+      const bool left_out = !v || (v->is_null() && !d.nullable && !d.refuses_null);
       if (!left_out) continue;
-      if (d.required && !d.own_check) return refuse(fmt::format("missing `{}{}`", prefix, d.name));
+      if (d.required && !d.own_check) {
+        if (d.missing_words.empty()) return refuse(fmt::format("missing `{}{}`", prefix, d.name));
+        refuse(std::string(d.missing_words));
+        if (!d.module.empty() && fault_module.empty()) fault_module = d.module;
+        return;
+      }
       if (completed && !d.fallback.empty())
         if (auto fallback = json::parse(d.fallback)) completed->set(std::string(d.name), std::move(*fallback));
     }
@@ -402,6 +494,10 @@ void clamp_members(std::span<const ParamDecl> declared, json::Object& given) {
       if (json::Array* a = m.value.as_array())
         for (json::Value& e : *a) trim_name(*d, e);
     }
+    if (d->folds)
+      if (const std::string* text = m.value.as_string())
+        if (std::optional<std::string_view> word = word_of(*d, *text); word && *word != *text)
+          m.value = json::Value(std::string(*word));
     if (d->clamp != Clamp::kNone) {
       clamp_number(*d, m.value);
       if (json::Array* a = m.value.as_array(); a && d->element != DeclaredType::kObject)
@@ -415,11 +511,11 @@ void clamp_members(std::span<const ParamDecl> declared, json::Object& given) {
   }
 }
 
-// Whether the reader hands the handler a call it changed: a clamped number
-// or a name it trims.
+// Whether the reader hands the handler a call it changed: a clamped number,
+// a name it trims or a word it folds.
 bool declares_clamp(std::span<const ParamDecl> declared) {
   return std::ranges::any_of(declared, [](const ParamDecl& d) {
-    return d.clamp != Clamp::kNone || trims(d) || declares_clamp(d.members);
+    return d.clamp != Clamp::kNone || trims(d) || d.folds || declares_clamp(d.members);
   });
 }
 
@@ -447,9 +543,12 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     case DeclaredType::kString: out.set("type", "string"); break;
     case DeclaredType::kArray: {
       out.set("type", "array");
+      if (d.items.minimum > 0) out.set("minItems", d.items.minimum);
+      if (d.items.maximum > 0) out.set("maxItems", d.items.maximum);
       // The default is the list's, not each element's.
       ParamDecl element = d;
       element.fallback = {};
+      element.items = {};
       if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
       else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
       if (!d.fallback.empty())
@@ -501,6 +600,10 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     if (std::isfinite(d.maximum)) out.set("maximum", d.maximum);
     if (std::optional<std::string> clamp = clamp_words(d)) out.set("description", *clamp);
   }
+  if (type == DeclaredType::kAny && d.items.declared()) {
+    if (d.items.minimum > 0) out.set("minItems", d.items.minimum);
+    if (d.items.maximum > 0) out.set("maxItems", d.items.maximum);
+  }
   if ((type == DeclaredType::kString || type == DeclaredType::kAny) && d.length.declared()) {
     if (d.length.minimum > 0) out.set("minLength", d.length.minimum);
     out.set("maxLength", d.length.maximum);
@@ -509,6 +612,7 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     json::Array words;
     for (std::string_view w : d.values) words.emplace_back(w);
     out.set("enum", json::Value(std::move(words)));
+    if (d.folds) out.set("description", "letter case, spaces, hyphens and underscores aside");
   }
   if (!d.suggested.empty()) {
     json::Array words;
@@ -639,23 +743,26 @@ const json::Object* DeclaredView::members(std::string_view key) const {
 
 namespace {
 Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& declared, const json::Value& params,
-                                                            std::optional<std::string>* own_range_fault);
+                                                            std::optional<std::string>* own_range_fault,
+                                                            std::string_view* refusal_id);
 }  // namespace
 
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params) {
-  return read_declared_params_for(declared, params, nullptr);
+  return read_declared_params_for(declared, params, nullptr, nullptr);
 }
 
 Result<DeclaredParams, std::string> read_declared_params_for_handler(const ParamList& declared,
                                                                      const json::Value& params,
-                                                                     std::optional<std::string>& own_range_fault) {
-  return read_declared_params_for(declared, params, &own_range_fault);
+                                                                     std::optional<std::string>& own_range_fault,
+                                                                     std::string_view& refusal_id) {
+  return read_declared_params_for(declared, params, &own_range_fault, &refusal_id);
 }
 
 namespace {
 
 Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& declared, const json::Value& params,
-                                                            std::optional<std::string>* own_range_fault) {
+                                                            std::optional<std::string>* own_range_fault,
+                                                            std::string_view* refusal_id) {
   static const json::Object kEmpty;
   const json::Object* given = params.is_null() ? &kEmpty : params.as_object();
   // An open list's handler reads the call by its own rules, a call that is
@@ -667,7 +774,10 @@ Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& de
   DeclaredParams out{json::Value(*given)};
   Reader reader{.unknown_words = declared.unknown_words, .own_range_fault = own_range_fault};
   reader.members("", declared.members, declared.open, *given, out.values.as_object());
-  if (reader.fault) return fail(std::move(*reader.fault));
+  if (reader.fault) {
+    if (refusal_id) *refusal_id = reader.fault_module;
+    return fail(std::move(*reader.fault));
+  }
   if (declares_clamp(declared.members)) clamp_members(declared.members, *out.values.as_object());
   return out;
 }

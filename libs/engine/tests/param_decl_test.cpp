@@ -257,5 +257,93 @@ TEST(DeclaredParams, AListAmongTheFormsListsItsElements) {
   EXPECT_EQ(p["spread"]["items"].is_null(), true);
 }
 
+// A member whose command words its every fault alike is refused in those
+// words whatever the fault; a list of a fixed count is held to it; a word
+// of a folding enumeration is found whatever its case and separators and
+// handed on as the word it names.
+TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
+  static constexpr std::string_view kSides[] = {"horizontal", "vertical"};
+  static constexpr std::string_view kIntents[] = {"perceptual", "relative", "relativeColorimetric"};
+  static constexpr std::string_view kRules[] = {"off", "scale"};
+  static constexpr DeclaredType kPointOrRecord[] = {T::kArray, T::kObject};
+  const ParamDecl members[] = {
+      {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fault_words = "`anchor`: 0\u20138",
+       .above_words = "`anchor`: 0\u20138"},
+      {.name = "story", .type = T::kInteger, .minimum = 0, .fault_words = "`story` must be a non-negative integer"},
+      {.name = "size", .type = T::kNumber, .minimum = 0.01, .maximum = 216, .clamp = Clamp::kBelow,
+       .fault_words = "size {} out of range"},
+      {.name = "orientation", .type = T::kString, .values = kSides,
+       .fault_words = "orientation: horizontal|vertical", .missing_words = "orientation: horizontal|vertical"},
+      {.name = "position", .type = T::kNumber, .required = true, .missing_words = "missing position"},
+      {.name = "rule", .type = T::kString, .values = kRules, .map_form = true,
+       .fault_words = "`rule`: off|scale", .refuses_null = true},
+      {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
+       .fault_words = "`ids` must be non-negative integers"},
+      {.name = "at", .type = T::kArray, .element = T::kNumber, .items = {2, 2}},
+      {.name = "rect", .type = T::kAny, .minimum = -100, .maximum = 100, .forms = kPointOrRecord,
+       .items = {4, 4}},
+      {.name = "pages", .type = T::kArray, .minimum = 1, .element = T::kInteger, .items = {1, 0}},
+      {.name = "intent", .type = T::kString, .values = kIntents, .own_words = "unknown intent `{}`", .folds = true},
+      {.name = "rows", .type = T::kInteger, .minimum = 0, .maximum = 1000, .fault_words = "`rows` must be an integer",
+       .above_words = "`rows` must not exceed 1000"},
+      {.name = "gutters", .type = T::kArray, .minimum = 0, .maximum = 10, .element = T::kNumber,
+       .own_words = "gutter {} below 0", .fault_words = "`gutters` must be numbers", .above_words = "gutter {} past 10"},
+  };
+  const ParamList list{members};
+  struct Case {
+    const char* call;
+    const char* answer;  // the refusal, or the call as the handler reads it
+  };
+  const Case cases[] = {
+      {R"({"position": 1, "anchor": 8, "story": 0, "size": 0, "at": [1, 2], "pages": [1]})",
+       R"({"anchor":8,"at":[1,2],"pages":[1],"position":1,"size":0.01,"story":0})"},
+      {R"({"position": 1, "anchor": 9})", "`anchor`: 0\u20138"},
+      {R"({"position": 1, "anchor": -1})", "`anchor`: 0\u20138"},
+      {R"({"position": 1, "anchor": 1.5})", "`anchor`: 0\u20138"},
+      {R"({"position": 1, "anchor": "1"})", "`anchor`: 0\u20138"},
+      {R"({"position": 1, "story": -2})", "`story` must be a non-negative integer"},
+      {R"({"position": 1, "story": true})", "`story` must be a non-negative integer"},
+      // A number past a bound the system sets, not the command, is refused
+      // in the declaration's words.
+      {R"({"position": 1, "size": 300})", "`size` must be from 0.01 to 216, not 300"},
+      {R"({"position": 1, "size": "big"})", "size big out of range"},
+      {R"({"position": 1, "orientation": "diagonal"})", "orientation: horizontal|vertical"},
+      {R"({"position": 1, "orientation": 0})", "orientation: horizontal|vertical"},
+      {R"({"orientation": "vertical"})", "missing position"},
+      {R"({"position": null})", "missing position"},
+      {R"({"position": 1, "rule": null})", "`rule`: off|scale"},
+      {R"({"position": 1, "rule": {"scale": 1}})", "`rule`: off|scale"},
+      {R"({"position": 1, "rule": {"scale": null}})", R"({"position":1,"rule":{"scale":null}})"},
+      {R"({"position": 1, "ids": [1, -1]})", "`ids` must be non-negative integers"},
+      {R"({"position": 1, "ids": 3})", "`ids` must be non-negative integers"},
+      {R"({"position": 1, "at": [1]})", "`at` must have 2 elements, not 1"},
+      {R"({"position": 1, "at": [1, 2, 3]})", "`at` must have 2 elements, not 3"},
+      {R"({"position": 1, "at": [1, "2"]})", "`at[1]` must be a number"},
+      {R"({"position": 1, "rect": [0, 0, 10]})", "`rect` must have 4 elements, not 3"},
+      {R"({"position": 1, "rect": [0, 0, 10, 101]})", "`rect[3]` must be from -100 to 100, not 101"},
+      {R"({"position": 1, "pages": []})", "`pages` must have at least 1 element, not 0"},
+      {R"({"position": 1, "intent": "Relative Colorimetric"})", R"({"intent":"relativeColorimetric","position":1})"},
+      {R"({"position": 1, "intent": "PERCEPTUAL"})", R"({"intent":"perceptual","position":1})"},
+      {R"({"position": 1, "intent": "vivid"})", "unknown intent `vivid`"},
+      {R"({"position": 1, "rows": 1001})", "`rows` must not exceed 1000"},
+      {R"({"position": 1, "rows": -1})", "`rows` must be an integer"},
+      {R"({"position": 1, "rows": 2.5})", "`rows` must be an integer"},
+      // An element past a side keeps that side's words; the rest of the
+      // list's faults are the list's.
+      {R"({"position": 1, "gutters": [1, 11]})", "gutter 11 past 10"},
+      {R"({"position": 1, "gutters": [-1]})", "gutter -1 below 0"},
+      {R"({"position": 1, "gutters": [1, "2"]})", "`gutters` must be numbers"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_declared_params(list, json::parse(c.call).value());
+    EXPECT_EQ(read ? json::to_compact(read->values).value() : read.error(), c.answer) << c.call;
+  }
+  const json::Value p = declared_params_schema(list)["properties"];
+  EXPECT_EQ(json::to_compact(p["at"]).value(), R"({"items":{"type":"number"},"maxItems":2,"minItems":2,"type":"array"})");
+  EXPECT_EQ(json::to_compact(p["rect"]["minItems"]).value(), "4");
+  EXPECT_EQ(json::to_compact(p["pages"]["minItems"]).value(), "1");
+  EXPECT_FALSE(p["pages"].as_object()->find("maxItems"));
+}
+
 }  // namespace
 }  // namespace qw::engine

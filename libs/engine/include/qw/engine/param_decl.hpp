@@ -82,6 +82,14 @@ struct TextLength {
   constexpr bool declared() const { return maximum != 0; }
 };
 
+// The number of elements of a list, from `minimum` to `maximum` (a point
+// is two numbers, a rectangle four); a `maximum` of 0 declares none above.
+struct ItemCount {
+  std::uint32_t minimum = 0;
+  std::uint32_t maximum = 0;
+  constexpr bool declared() const { return minimum != 0 || maximum != 0; }
+};
+
 struct ParamDecl {
   std::string_view name;
   DeclaredType type = DeclaredType::kAny;
@@ -170,6 +178,41 @@ struct ParamDecl {
   // path is the record's that holds the member, as the record's reader
   // names it, or the member's own at the top.
   bool variant_words = false;
+  // The refusal, in the command's own words, of any fault the reader finds
+  // in the member's value but a number above its maximum: of another type,
+  // fractional where whole, below its minimum on a side that does not
+  // clamp, a text not among `values` or of a length past its bounds, a
+  // list of a count it does not take, a record or an element of a list at
+  // fault ("`story` must be a non-negative integer", "`width` required");
+  // "{}" stands for the value given (a text as it is, anything else as
+  // JSON). `own_words` comes first for the faults it words; empty: the
+  // declaration's words.
+  std::string_view fault_words = {};
+  // The refusal of a number above `maximum` on a side that does not clamp,
+  // in the command's own words ("`rows` must not exceed 1000", "`anchor`:
+  // 0–8" as its other faults), "{}" standing for the number given; empty:
+  // the declaration's words, the bound being the system's rather than the
+  // command's.
+  std::string_view above_words = {};
+  // The refusal of a required member left out, in the command's own words
+  // ("missing position", "orientation: horizontal|vertical"); empty:
+  // "missing `position`".
+  std::string_view missing_words = {};
+  // Null is a value of the wrong type here (refused in the member's
+  // words), not a member left out.
+  bool refuses_null = false;
+  // The number of elements a list takes (of a kArray, or of a kAny given
+  // as an array): `describe` and the schemas show it as minItems and
+  // maxItems.
+  ItemCount items = {};
+  // A text is matched against `values` with letter case, spaces, hyphens
+  // and underscores aside ("Relative Colorimetric" is relativeColorimetric)
+  // and handed to the handler as the word it matches.
+  bool folds = false;
+  // The id a refusal in the member's own words (not the declaration's)
+  // names in place of the command's: the module word of a reader several
+  // commands share ("anchored"); empty: the command's.
+  std::string_view module = {};
 };
 
 struct Engine;
