@@ -187,10 +187,11 @@ class Composer {
   // composition may resume from it.
   StartList take_starts() { return std::move(starts_); }
   std::vector<bool> take_same_format() { return std::move(same_format_); }
-  const std::vector<doc::ByteRange>& ranges() const { return ranges_; }
+  // The paragraphs' byte ranges, shared with the trail that keeps them.
+  const std::shared_ptr<const std::vector<doc::ByteRange>>& ranges() const { return ranges_; }
   const std::shared_ptr<const std::vector<std::vector<Box>>>& columns() const { return columns_; }
   const std::shared_ptr<const ParagraphSetUp>& paragraph_setup() const { return paragraph_setup_; }
-  std::vector<doc::ByteRange> take_ranges() { return std::move(ranges_); }
+  std::shared_ptr<const std::vector<doc::ByteRange>> take_ranges() { return ranges_; }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   // The paragraphs remembered for the next composition.
   std::shared_ptr<const PreparedMemory> prepared_memory() const {
@@ -234,11 +235,18 @@ class Composer {
   // sub-column 0 of an active split region instead of the current one.
   Box column_rect(const ParagraphShape& shape, bool first_sub_column = false) const;
   const ParagraphShape& shape_of(std::size_t p) const;
-  // The flags of paragraph p, the list grown to it: only the paragraphs
-  // reached have any.
+  // The flags of paragraph p for setting, the list grown to it: it reaches
+  // only as far as the last paragraph with a flag set, so that a
+  // composition resumed in the middle of a book does not fill a list of
+  // every paragraph before it with none.
   ParagraphFlags& flags_of(std::size_t p) {
     if (flags_.size() <= p) flags_.resize(p + 1);
     return flags_[p];
+  }
+  // The flags of paragraph p as read: none past the list.
+  const ParagraphFlags& flags_at(std::size_t p) const {
+    static const ParagraphFlags kNone;
+    return p < flags_.size() ? flags_[p] : kNone;
   }
 
   // ---- set-up and resuming ----
@@ -343,7 +351,9 @@ class Composer {
   std::vector<ComposedFrame> frames_;
   std::shared_ptr<const std::vector<std::vector<Box>>> columns_;  // of each frame, in filling order
   std::vector<std::size_t> columns_per_frame_;
-  std::vector<doc::ByteRange> ranges_;
+  // Made once in set_up and only read after: a composition stopped at a
+  // reach hands its trail the list without copying a book's paragraphs.
+  std::shared_ptr<const std::vector<doc::ByteRange>> ranges_ = std::make_shared<const std::vector<doc::ByteRange>>();
   std::vector<ShapeRun> shapes_;
   std::shared_ptr<const ParagraphSetUp> paragraph_setup_;
   std::vector<bool> same_format_;  // per paragraph: its format is that of the one before

@@ -15,9 +15,9 @@ namespace core {
 
 RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& table,
                                             const doc::ResolvedParagraph& resolved, BreakKind before) {
-  const std::uint64_t start = ranges_[p].first, end = ranges_[p].second;
+  const std::uint64_t start = (*ranges_)[p].first, end = (*ranges_)[p].second;
   advance(before, p);
-  if (flags_of(p).start_in_next_column) start_in_next_column(p);
+  if (flags_at(p).start_in_next_column) start_in_next_column(p);
   if (before == BreakKind::kNone) advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   const std::uint64_t marker = doc::find_marker_in(story_.text, doc::kTableMarker, start, end).value_or(start);
   const std::size_t start_frame = st_.frame, start_column = st_.column;
@@ -74,8 +74,12 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
 
   const ParagraphShape& shape = shape_of(p);
   const bool spans = shape.span.kind == SpanKind::kSpan && shape.span.columns != 1;
-  flags_of(p).spans = spans;
-  flags_of(p).splits = shape.span.kind == SpanKind::kSplit;
+  const bool splits = shape.span.kind == SpanKind::kSplit;
+  if (spans || splits || p < flags_.size()) {
+    ParagraphFlags& flags = flags_of(p);
+    flags.spans = spans;
+    flags.splits = splits;
+  }
   const doc::ParaFormat& format = qw::at(story_.paras, p);
   doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
   const BreakKind before = break_before(p);
@@ -85,15 +89,15 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
   }
 
   advance(before, p);
-  if (flags_of(p).start_in_next_column) start_in_next_column(p);
+  if (flags_at(p).start_in_next_column) start_in_next_column(p);
   advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   open_regions(p, shape);
   if (RestartAt q = balance_row_above(p)) return q;
 
   ParagraphRun run;
   run.p = p;
-  run.start = ranges_[p].first;
-  run.end = ranges_[p].second;
+  run.start = (*ranges_)[p].first;
+  run.end = (*ranges_)[p].second;
   run.shape = &shape;
   run.spans = spans;
   ParagraphPlace place = place_of(run, resolved);
@@ -190,26 +194,28 @@ void Composer::set_up() {
     same_format_ = same_formats_as_previous(story_.paras);
   // Resumed: the paragraphs the earlier text had, searched again only
   // where the texts differ.
+  std::vector<doc::ByteRange> ranges;
   if (from && from->story && from->ranges && !from->ranges->empty())
-    ranges_ = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
+    ranges = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
   else
-    ranges_ = doc::story_paragraph_ranges(story_);
-  if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
+    ranges = doc::story_paragraph_ranges(story_);
+  if (story_.paras.empty() && story_.text.empty()) ranges.clear();  // a story without paragraphs
+  ranges_ = std::make_shared<const std::vector<doc::ByteRange>>(std::move(ranges));
   // The same list of formats under the same styles as the composition
   // resumed from: what it worked out of them holds.
   const ParagraphSetUp* kept =
       from && from->paragraph_setup && from->story && from->story->paras.shares(story_.paras) &&
-              from->paragraph_setup->styles == d_.styles.ptr() && from->paragraph_setup->paragraphs == ranges_.size()
+              from->paragraph_setup->styles == d_.styles.ptr() && from->paragraph_setup->paragraphs == ranges_->size()
           ? from->paragraph_setup.get()
           : nullptr;
   if (!kept || kept->named_lists)
-    named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
+    named_numbers_ = named_list_numbers(d_, story_, *ranges_, same_format_, &named_levels_);
   // Only the paragraphs set get a start and a placement: a story of many
   // paragraphs overset after a few must not reserve them all.
-  const std::size_t expected = std::min<std::size_t>(ranges_.size(), 4096);
+  const std::size_t expected = std::min<std::size_t>(ranges_->size(), 4096);
   placements_.reserve(expected);
   bool named_lists = false;
-  for (std::size_t p = 0; p < ranges_.size() && !kept; ++p) {
+  for (std::size_t p = 0; p < ranges_->size() && !kept; ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
     if (p > 0 && p < story_.paras.size() && same_format_[p]) continue;
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
@@ -236,13 +242,13 @@ void Composer::set_up() {
   } else {
     shapes_.shrink_to_fit();
     paragraph_setup_ = std::make_shared<const ParagraphSetUp>(
-        ParagraphSetUp{d_.styles.ptr(), ranges_.size(), shapes_, named_lists});
+        ParagraphSetUp{d_.styles.ptr(), ranges_->size(), shapes_, named_lists});
   }
 
   flags_.clear();
   std::uint64_t spanning = 0, splitting = 0;
   for (std::size_t i = 0; i < shapes_.size(); ++i) {
-    const std::size_t n = (i + 1 < shapes_.size() ? shapes_[i + 1].first : ranges_.size()) - shapes_[i].first;
+    const std::size_t n = (i + 1 < shapes_.size() ? shapes_[i + 1].first : ranges_->size()) - shapes_[i].first;
     spanning += shapes_[i].shape.span.kind == SpanKind::kSpan ? n : 0;
     splitting += shapes_[i].shape.span.kind == SpanKind::kSplit ? n : 0;
   }
@@ -335,11 +341,11 @@ std::vector<ComposedFrame> Composer::take_rest(ComposedStory& whole) {
 }
 
 bool Composer::advance(std::optional<std::size_t> reach) {
-  while (p_ < ranges_.size() && !overset_ && !abandoned_) {
+  while (p_ < ranges_->size() && !overset_ && !abandoned_) {
     if (reach && st_.frame > *reach && may_stop()) return true;
     if (settles(p_)) {
       take_tail(p_);
-      p_ = ranges_.size();
+      p_ = ranges_->size();
       break;
     }
     if (place_moved_paragraph(p_)) {
@@ -353,12 +359,12 @@ bool Composer::advance(std::optional<std::size_t> reach) {
           continue;
         }
       }
-      overset_ = ranges_[p_].first;
+      overset_ = (*ranges_)[p_].first;
       break;
     }
     const RestartAt restart = compose_paragraph(p_);
     p_ = restart ? restart->paragraph : p_ + 1;
-    if (p_ == ranges_.size() && !abandoned_)
+    if (p_ == ranges_->size() && !abandoned_)
       if (RestartAt q = balance_story_end()) p_ = q->paragraph;
   }
   return false;
@@ -403,7 +409,7 @@ ComposedStory Composer::finish() {
     std::size_t set = 0;
     for (const ComposedFrame& f : frames_)
       for (const ComposedLine& line : f.lines) set = std::max<std::size_t>(set, line.paragraph + 1);
-    set = std::min(set, ranges_.size());
+    set = std::min(set, ranges_->size());
     std::vector<KeepSettings> keeps;
     keeps.reserve(set);
     for (std::size_t p = 0; p < set; ++p) keeps.push_back(shape_of(p).keeps);

@@ -76,7 +76,7 @@ void Composer::advance(BreakKind kind, std::size_t paragraph) {
 }
 
 void Composer::start_in_next_column(std::size_t paragraph) {
-  if (flags_of(paragraph).spans)
+  if (flags_at(paragraph).spans)
     new_frame(st_.frame + 1, paragraph);
   else if (st_.split_region)
     move_on_when_full(paragraph, false);
@@ -210,17 +210,17 @@ RestartAt Composer::balance_failed() {
 
 // The break asked for by the character that ended the previous paragraph.
 BreakKind Composer::break_before(std::size_t p) const {
-  if (p == 0 || ranges_[p - 1].second <= ranges_[p - 1].first) return BreakKind::kNone;
-  std::size_t at = ranges_[p - 1].second;
+  if (p == 0 || (*ranges_)[p - 1].second <= (*ranges_)[p - 1].first) return BreakKind::kNone;
+  std::size_t at = (*ranges_)[p - 1].second;
   do --at;
-  while (at > ranges_[p - 1].first && utf8::is_continuation(static_cast<unsigned char>(story_.text[at])));
+  while (at > (*ranges_)[p - 1].first && utf8::is_continuation(static_cast<unsigned char>(story_.text[at])));
   std::size_t i = at;
   return break_kind_of(utf8::decode(story_.text, i));
 }
 
 // Balancing of the row of columns above a spanning paragraph.
 RestartAt Composer::balance_row_above(std::size_t p) {
-  if (!flags_of(p).spans || st_.frame >= frames_.size()) return std::nullopt;
+  if (!flags_at(p).spans || st_.frame >= frames_.size()) return std::nullopt;
   return balance_row_ending_at(p);
 }
 
@@ -240,7 +240,7 @@ RestartAt Composer::balance_story_end() {
   // A trial that pushed the text on into a later frame failed.
   if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
   if (!slots_[st_.frame].options.balance_columns) return std::nullopt;
-  return balance_row_ending_at(ranges_.size());
+  return balance_row_ending_at(ranges_->size());
 }
 
 // The row of columns of the current frame ends before paragraph p (a

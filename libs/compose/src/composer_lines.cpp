@@ -173,8 +173,8 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     if (st_.has_content && inline_bottom(run, all.subspan(lb.start, lb.end - lb.start), at.y) >
                                pass.col.y1 - notes.room + 0.01)
       break;
-    if (!st_.split_region && flags_of(run.p).break_after_lines &&
-        st_.line_in_paragraph == *flags_of(run.p).break_after_lines && run.placed_here > 0) {
+    if (!st_.split_region && flags_at(run.p).break_after_lines &&
+        st_.line_in_paragraph == *flags_at(run.p).break_after_lines && run.placed_here > 0) {
       // Only a column that already holds lines of the paragraph is left
       // early; the next column takes the rest.
       pass.refused_by_break_after = true;
@@ -360,11 +360,12 @@ RestartAt Composer::column_full(ParagraphRun& run, const ColumnPass& pass) {
   q.forced_break = run.forced_seen;
   q.keeps = run.shape->keeps;
   if (run.prepared.drop_cap) q.drop_cap_lines = run.prepared.drop_cap->lines;
-  q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
+  q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_->size(), balance_.span_restarts);
   q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
   q.refused_by_break_after = pass.refused_by_break_after;
   const KeepAction action = decide_keep(q, placements_, flags_, placements_from_);
   if (action.kind != KeepAction::Kind::kAdvance) {
+    (void)flags_of(action.paragraph);  // the list reaches the paragraph the action sets
     apply_keep_action(action, flags_);
     ++balance_.keep_restarts;
     ++counter_;
@@ -456,7 +457,7 @@ void Composer::record_placement(const ParagraphRun& run) {
 // sub-columns balanced.
 RestartAt Composer::close_split_after(const ParagraphRun& run) {
   const std::size_t p = run.p;
-  if (!st_.split_region || (p + 1 < ranges_.size() && shape_of(p + 1).span.kind == SpanKind::kSplit &&
+  if (!st_.split_region || (p + 1 < ranges_->size() && shape_of(p + 1).span.kind == SpanKind::kSplit &&
                             shape_of(p + 1).split == st_.split_region->params))
     return std::nullopt;
   const SplitRegion r = *st_.split_region;
@@ -467,7 +468,7 @@ RestartAt Composer::close_split_after(const ParagraphRun& run) {
   close.frame = st_.frame;
   close.column = st_.column;
   close.region_start = r.paragraph;
-  close.paragraph_follows = p + 1 < ranges_.size();
+  close.paragraph_follows = p + 1 < ranges_->size();
   close.region_lines = r.lines;
   close.entry_bottom = entry_bottom;
   close.bottom = st_.last_baseline + st_.last_descent;

@@ -106,7 +106,7 @@ void Composer::remember(std::size_t p, PackedParagraphRef packed) {
 // whole moves as a whole: those are always shaped to their end.
 std::optional<std::uint64_t> Composer::shape_end_of(std::size_t p, const doc::ParaProps& para) const {
   if (!para.nested_line_styles.empty() || para.keep_lines_together || para.keep_all_lines) return std::nullopt;
-  return shape_window_end(story_.text, ranges_[p].first, ranges_[p].second, shape_window_of(p));
+  return shape_window_end(story_.text, (*ranges_)[p].first, (*ranges_)[p].second, shape_window_of(p));
 }
 
 // Snapshots of the position and of the notes before the paragraph.

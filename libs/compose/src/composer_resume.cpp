@@ -41,7 +41,7 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
     abandoned_ = true;
     return 0;
   }
-  const std::size_t p = std::min({r.first, trail.starts.size() - 1, ranges_.size()});
+  const std::size_t p = std::min({r.first, trail.starts.size() - 1, ranges_->size()});
   const ParagraphStart& start = trail.starts[p];
   const std::size_t f = start.frame;
   if (before.partial && f >= before.frames.size()) {
@@ -285,8 +285,8 @@ void Composer::note_movable(const ParagraphRun& run) {
 // (moved_head_), which sets only the rest.
 bool Composer::place_moved_paragraph(std::size_t p) {
   moved_head_.reset();
-  if (!tail_ || balanced_end_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
-  if (flags_of(p).start_in_next_column || flags_of(p).break_after_lines) return false;
+  if (!tail_ || balanced_end_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_->size()) return false;
+  if (flags_at(p).start_in_next_column || flags_at(p).break_after_lines) return false;
   const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
   const StartList& starts = r.trail->starts;
@@ -333,8 +333,10 @@ bool Composer::place_moved_paragraph(std::size_t p) {
   }
 
   push_moved_lines(was, then.lines, then.line_count);
-  flags_of(p).spans = false;
-  flags_of(p).splits = false;
+  if (p < flags_.size()) {
+    flags_[p].spans = false;
+    flags_[p].splits = false;
+  }
   ParagraphPlacement placement;
   placement.start_frame = placement.end_frame = st_.frame;
   placement.start_column = placement.end_column = st_.column;

@@ -114,7 +114,15 @@ std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRan
   const std::size_t moved = now.size() - was.size();  // wraps for a shorter text, as the sum does
   if (after != ended) {
     out.emplace_back(start, after->second + moved);
-    for (auto r = after + 1; r != ended; ++r) out.emplace_back((r - 1)->second + moved + 1, r->second + moved);
+    // Written in place, not appended one by one: most of a book's
+    // paragraphs lie after the edit.
+    const std::size_t at = out.size();
+    const auto count = static_cast<std::size_t>(ended - (after + 1));
+    out.resize(at + count);
+    const doc::ByteRange* was_end = &*after;
+    doc::ByteRange* to = out.data() + at;
+    for (std::size_t k = 0; k < count; ++k)
+      to[k] = doc::ByteRange(was_end[k].second + moved + 1, was_end[k + 1].second + moved);
     start = out.back().second + 1;
   }
   out.emplace_back(start, now.size());
@@ -331,7 +339,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->with_whole = inputs.with_whole;
     trail->marker_free = inputs.marker_free;
     trail->starts = std::move(core.starts);
-    trail->ranges = std::make_shared<const std::vector<doc::ByteRange>>(std::move(core.ranges));
+    trail->ranges = core.ranges ? std::move(core.ranges) : std::make_shared<const std::vector<doc::ByteRange>>();
     trail->same_format = std::move(core.same_format);
     trail->columns = std::move(core.columns);
     trail->paragraph_setup = std::move(core.paragraph_setup);
