@@ -968,6 +968,11 @@ struct Harness::Impl {
     if (!changed && (slot->undo_list.size() > was.undo || (slot->modified() && !was.modified)))
       return failure(Invariant::kAnswerShowsChange, step.command,
                      "the document holds what it held, yet an undo step or the modified flag was added");
+    // Nor does it take the steps to redo away.
+    if (!changed && slot->redo_list.size() < was.redo && slot->undo_list.size() == was.undo)
+      return failure(Invariant::kAnswerShowsChange, step.command,
+                     fmt::format("the document holds what it held, yet the steps to redo went from {} to {}", was.redo,
+                                 slot->redo_list.size()));
     if (std::optional<std::string> lie = answer_mismatch(step, *r, *doc_before, *doc_after, changed))
       return failure(Invariant::kAnswerShowsChange, step.command, *lie);
 
@@ -1224,6 +1229,16 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
                 add(Invariant::kRepeatKeepsIds, *row, "given again, the call changed nothing but ids");
             }
         }
+      }
+    }
+    // The call with a step to redo: one that changes nothing of the
+    // document leaves it to redo.
+    {
+      Engine engine = ready(*row, results);
+      if (run_line(engine, results, "object.opacity", json::Value::object({{"opacity", 0.5}, {"ids", json::Value::array({json::Value("$1.id")})}})) &&
+          run_line(engine, results, "edit.undo", json::Value::empty_object())) {
+        ++drawn.after_undo;
+        (void)checked_call(engine, results, row->id, call, found);
       }
     }
     if (!row->declared || !call.is_object()) continue;

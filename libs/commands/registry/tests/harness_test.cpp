@@ -169,7 +169,8 @@ TEST(Harness, EveryDeclaredRangeHolds) {
 }
 
 // Each row's call with each lookup naming nothing, each enumeration given
-// a word of none, given twice, and with each record given a key it lacks.
+// a word of none, given twice, with each record given a key it lacks, and
+// with a step to redo.
 // The counts are the closing note's.
 TEST(Harness, NamesRepeatsAndRecordsHold) {
   Options options;
@@ -184,8 +185,8 @@ TEST(Harness, NamesRepeatsAndRecordsHold) {
   for (const engine::CommandDescriptor& row : get_command_table().rows())
     if (row.declared) engine::count_declaration(*row.declared, declared);
   std::printf("draws: %zu lookups declared; %zu names that name nothing, %zu words of no enumeration, %zu calls given "
-              "twice, %zu records given an unknown key; %zu not held\n",
-              declared.lookups, drawn.names, drawn.words, drawn.repeats, drawn.records, found.size());
+              "twice, %zu records given an unknown key, %zu calls with a step to redo; %zu not held\n",
+              declared.lookups, drawn.names, drawn.words, drawn.repeats, drawn.records, drawn.after_undo, found.size());
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

@@ -184,6 +184,7 @@ class Harness {
   struct Drawn {
     std::size_t names = 0, repeats = 0, records = 0;
     std::size_t words = 0;  // enumerations given a word that is none of theirs
+    std::size_t after_undo = 0;  // calls made with a step to redo
   };
   std::vector<Failure> check_names_repeats_and_records(Drawn& drawn);
   const Counts& counts() const;
