@@ -93,13 +93,17 @@ std::optional<Step> step_preparation(Choices& choices, const engine::CommandDesc
                                      const engine::Engine& engine);
 
 // How many objects (groups' children among them, parent pages' too) are
-// new in `after` or differ from what they were; a group counts when its
-// own record differs, not for a change of its children.
-std::size_t items_changed(const doc::Document& before, const doc::Document& after);
+// new in `after` or differ from what they were (a group when anything in
+// it did), and how many of those stand on their spreads themselves.
+struct ItemChanges {
+  std::size_t top = 0, all = 0;
+};
+ItemChanges items_changed(const doc::Document& before, const doc::Document& after);
 
 // Why the answer of a success does not match the change: ids it gives that
 // name nothing, a count of changes the document does not show (an object
-// command's count of the objects it changed or moved is items_changed),
+// command's count of the objects it changed or moved lies within
+// items_changed's two counts),
 // pages it counts that are not there, a story, table or object id the
 // document never handed out. None when it matches.
 std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,

@@ -1290,38 +1290,35 @@ std::vector<Step> edge_steps(const CommandDescriptor& row, const json::Value& gi
 namespace {
 
 // Every item of the document's spreads and parent spreads by id, groups'
-// children included.
-void items_by_id(const std::vector<doc::ItemRef>& items, std::map<std::uint64_t, const doc::Item*>& out, int depth) {
+// children included, each with whether it stands on its spread itself.
+struct Held {
+  const doc::Item* item;
+  bool top;
+};
+void items_by_id(const std::vector<doc::ItemRef>& items, std::map<std::uint64_t, Held>& out, int depth) {
   if (depth > 64) return;
   for (const doc::ItemRef& item : items) {
-    out.emplace(item->id.value, &*item);
+    out.emplace(item->id.value, Held{&*item, depth == 0});
     if (const auto* group = item->content.group()) items_by_id(group->items, out, depth + 1);
   }
 }
-std::map<std::uint64_t, const doc::Item*> items_by_id(const doc::Document& d) {
-  std::map<std::uint64_t, const doc::Item*> out;
+std::map<std::uint64_t, Held> items_by_id(const doc::Document& d) {
+  std::map<std::uint64_t, Held> out;
   for (const auto* spreads : {&d.spreads, &d.parents})
     for (const auto& spread : *spreads) items_by_id(spread->items, out, 0);
   return out;
 }
-// Whether an item differs from what it was, a group by its own record (its
-// children count for themselves).
-bool item_differs(const doc::Item& was, const doc::Item& now) {
-  if (was == now) return false;
-  if (!was.content.group() || !now.content.group()) return true;
-  doc::Item a = was, b = now;
-  a.content.group()->items.clear();
-  b.content.group()->items.clear();
-  return !(a == b);
-}
+
 }  // namespace
 
-std::size_t items_changed(const doc::Document& before, const doc::Document& after) {
+ItemChanges items_changed(const doc::Document& before, const doc::Document& after) {
   const auto was = items_by_id(before);
-  std::size_t n = 0;
-  for (const auto& [id, item] : items_by_id(after)) {
+  ItemChanges n;
+  for (const auto& [id, now] : items_by_id(after)) {
     auto it = was.find(id);
-    if (it == was.end() || item_differs(*it->second, *item)) ++n;
+    if (it != was.end() && *it->second.item == *now.item) continue;
+    ++n.all;
+    if (now.top) ++n.top;
   }
   return n;
 }
@@ -1358,13 +1355,17 @@ std::optional<std::string> answer_mismatch(const Step& step, const json::Value& 
     if (*n > 0 && !changed)
       return fmt::format("the answer counts {} `{}`, yet the document holds what it held", *n, key);
   }
-  // An object command's count of the objects it changed or moved is the
-  // count of objects whose record it changed.
+  // An object command's count of the objects it changed or moved lies
+  // between the objects on their spreads whose record changed (a group
+  // holding what changed among them) and all objects whose record changed,
+  // groups' children among them: a group and its child named together
+  // count twice, a copied group once.
   if (step.command.starts_with("object.") || step.command.starts_with("transform."))
     for (std::string_view key : {"changed", "moved"})
       if (const json::Value* v = o->find(key); v && v->get_u64())
-        if (const std::size_t n = items_changed(before, after); n != *v->get_u64())
-          return fmt::format("the answer counts {} `{}`, yet {} objects' records changed", *v->get_u64(), key, n);
+        if (const ItemChanges n = items_changed(before, after); *v->get_u64() < n.top || *v->get_u64() > n.all)
+          return fmt::format("the answer counts {} `{}`, yet {} objects' records changed, {} of them on their spreads",
+                             *v->get_u64(), key, n.all, n.top);
   // Pages the answer counts are there.
   const std::size_t pages_before = doc::total_pages(before), pages_after = doc::total_pages(after);
   if (const json::Value* v = o->find("pagesAdded"); v && v->get_u64()) {

@@ -87,7 +87,7 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     ASSERT_TRUE(r) << r.error().display();
     const std::optional<std::uint64_t> count = (*r)[c.count].get_u64();
     ASSERT_TRUE(count) << json::to_compact(*r).value();
-    EXPECT_EQ(*count, harness::items_changed(*before, *slot.document));
+    EXPECT_EQ(*count, harness::items_changed(*before, *slot.document).all);
     if (c.expected >= 0) {
       EXPECT_EQ(*count, static_cast<std::uint64_t>(c.expected));
     }
@@ -116,8 +116,8 @@ TEST(AnswerCounts, TheHarnessFindsAnAnswerThatDoesNotMatchTheChange) {
     bool changed;
     const char* said;  // a part of what the harness says
   } lies[] = {
-      {R"({"changed": 3})", true, "counts 3 `changed`, yet 2 objects"},
-      {R"({"changed": 1})", true, "counts 1 `changed`, yet 2 objects"},
+      {R"({"changed": 3})", true, "counts 3 `changed`, yet 2 objects' records changed, 2 of them on their spreads"},
+      {R"({"changed": 1})", true, "counts 1 `changed`, yet 2 objects' records changed, 2 of them on their spreads"},
       {R"({"changed": 2})", false, "holds what it held"},
       {R"({"ids": [21, 987654]})", true, "names object 987654"},
       {R"({"ids": [987654]})", false, "names object 987654"},

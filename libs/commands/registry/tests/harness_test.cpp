@@ -3,6 +3,7 @@
 // A failure prints the sequence as a script to run with quirewright-cli.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,8 @@ TEST(Harness, AFixedSeedBreaksNothing) {
 // run; seed after seed, each runs a batch of sequences, printed with its
 // counts, and every failure is printed as its script. Skipped otherwise.
 // QW_HARNESS_TRACE=1 prints each step before it runs, for a step that does
-// not end.
+// not end; QW_HARNESS_STEPS sets the most steps a sequence takes (12), for
+// the larger documents longer sequences reach.
 TEST(Harness, FreshSeedsForALongRun) {
   const char* first = std::getenv("QW_HARNESS_SEED");
   const char* seconds = std::getenv("QW_HARNESS_SECONDS");
@@ -62,6 +64,7 @@ TEST(Harness, FreshSeedsForALongRun) {
   options.scratch = scratch("qw-harness-long");
   const char* trace = std::getenv("QW_HARNESS_TRACE");
   options.trace = trace && std::string_view(trace) == "1";
+  if (const char* steps = std::getenv("QW_HARNESS_STEPS")) options.steps = std::max(1ull, std::strtoull(steps, nullptr, 10));
   Harness harness(options);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::strtoull(seconds, nullptr, 10));
   std::size_t failed = 0;
@@ -87,26 +90,43 @@ TEST(Harness, FreshSeedsForALongRun) {
   if (!failed) std::filesystem::remove_all(options.scratch);
 }
 
-// Text being composed is not yet the document's: a step that ends the
-// composition and puts the same text there for good (a paste, typing) adds
-// it, with its undo step, and that is no change the answer hides.
-TEST(Harness, AStepThatCommitsComposedTextChangesTheDocument) {
+// Each case a sequence of steps from the fixture, as a found case is kept:
+// every step taken, and none breaking an invariant.
+void sequences_hold(const char* name, const std::vector<std::vector<std::string_view>>& cases) {
   Options options;
-  options.scratch = scratch("qw-harness-compose");
+  options.scratch = scratch(name);
   options.exports = false;
   Harness harness(options);
-  const std::vector<std::vector<std::string_view>> cases = {
-      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
-       R"(edit.paste {"inPlace":true,"text":"été"})"},
-      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
-       R"(text.insert {"text":"été"})"},
-      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
-       R"(text.compose {"text":"été"})", R"(edit.paste {"text":"été"})", R"(edit.undo {})"},
-  };
   for (const auto& steps : cases)
     if (auto f = harness.run_script(steps)) ADD_FAILURE() << f->script;
   EXPECT_EQ(harness.counts().refused, 0u);
   std::filesystem::remove_all(options.scratch);
+}
+
+// Text being composed is not yet the document's: a step that ends the
+// composition and puts the same text there for good (a paste, typing) adds
+// it, with its undo step, and that is no change the answer hides.
+TEST(Harness, AStepThatCommitsComposedTextChangesTheDocument) {
+  sequences_hold("qw-harness-compose",
+                 {
+                     {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+                      R"(edit.paste {"inPlace":true,"text":"été"})"},
+                     {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+                      R"(text.insert {"text":"été"})"},
+                     {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+                      R"(text.compose {"text":"été"})", R"(edit.paste {"text":"été"})", R"(edit.undo {})"},
+                 });
+}
+
+// An object command's count holds a group and its child named together as
+// two, and a copied group as one, though the group's record changes with
+// its child and a copy of it brings its children.
+TEST(Harness, CountsOfGroupsAndTheirChildrenMatchTheChange) {
+  sequences_hold("qw-harness-groups", {
+                                          {R"(object.swapFillStroke {"ids":[11,15,21,11,11]})"},
+                                          {R"(object.matchAttributes {"from":13,"ids":[21,16]})"},
+                                          {R"(edit.selectAll {})", R"(transform.move {"copy":true,"dx":263.0})"},
+                                      });
 }
 
 // Every command with each number of its parameters given as the numbers
