@@ -408,7 +408,16 @@ struct Reader {
         // each number of an array, a length for the text, and a record
         // given is held to the members declared.
         if (!of_forms(d.forms, v)) return wrong(forms_words(d.forms));
-        if (const json::Array* a = v.as_array()) count(path, d, *a);
+        if (const json::Array* a = v.as_array()) {
+          count(path, d, *a);
+          // The elements of a list form of a fixed count (a point, four
+          // sides), of the element type declared.
+          if (d.items.declared() && d.element != DeclaredType::kAny && d.element != DeclaredType::kObject) {
+            for (std::size_t i = 0; i < a->size() && !fault; ++i)
+              value(fmt::format("{}[{}]", path, i), d, d.element, (*a)[i]);
+            return;
+          }
+        }
         if (fault) return;
         if (v.is_string()) return length(path, d, v);
         if (v.is_object() && !d.members.empty()) return record(path, d, v);

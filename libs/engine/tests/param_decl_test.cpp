@@ -283,6 +283,8 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
       {.name = "rect", .type = T::kAny, .minimum = -100, .maximum = 100, .forms = kPointOrRecord,
        .items = {4, 4}},
       {.name = "pages", .type = T::kArray, .minimum = 1, .element = T::kInteger, .items = {1, 0}},
+      {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = 50, .element = T::kNumber, .forms = kPointOrRecord,
+       .items = {4, 4}},
       {.name = "intent", .type = T::kString, .values = kIntents, .own_words = "unknown intent `{}`", .folds = true},
       {.name = "rows", .type = T::kInteger, .minimum = 0, .maximum = 1000, .fault_words = "`rows` must be an integer",
        .above_words = "`rows` must not exceed 1000"},
@@ -322,6 +324,9 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
       {R"({"position": 1, "rect": [0, 0, 10]})", "`rect` must have 4 elements, not 3"},
       {R"({"position": 1, "rect": [0, 0, 10, 101]})", "`rect[3]` must be from -100 to 100, not 101"},
       {R"({"position": 1, "pages": []})", "`pages` must have at least 1 element, not 0"},
+      // The elements of a list form of a fixed count are of its element type.
+      {R"({"position": 1, "bleed": [1, 2, "3", 4]})", "`bleed[2]` must be a number"},
+      {R"({"position": 1, "bleed": [1, 2, 3, 51]})", "`bleed[3]` must be from 0 to 50, not 51"},
       {R"({"position": 1, "intent": "Relative Colorimetric"})", R"({"intent":"relativeColorimetric","position":1})"},
       {R"({"position": 1, "intent": "PERCEPTUAL"})", R"({"intent":"perceptual","position":1})"},
       {R"({"position": 1, "intent": "vivid"})", "unknown intent `vivid`"},

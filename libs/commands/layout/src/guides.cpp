@@ -59,15 +59,6 @@ std::optional<CommandError> guide_position_refused(doc::Orientation orientation,
                                  orientation == doc::Orientation::kVertical ? "vertical" : "horizontal", position));
 }
 
-Result<std::optional<std::uint64_t>, CommandError> read_page_param(const engine::DeclaredView& view,
-                                                                   std::string_view id) {
-  const json::Value* v = view.value("page");
-  if (!v) return std::optional<std::uint64_t>();
-  auto n = v->is_integer() ? v->get_u64() : std::nullopt;
-  if (!n) return fail(invalid(id, "`page` must be a non-negative integer"));
-  return n;
-}
-
 struct GuideRef {
   doc::SpreadRef spread;
   std::size_t page = 0;
@@ -76,14 +67,8 @@ struct GuideRef {
 
 Result<GuideRef, CommandError> read_guide_ref_params(const engine::DeclaredView& params, std::string_view id) {
   GuideRef ref;
-  for (std::string_view key : {"page", "index"}) {
-    const json::Value* v = params.value(key);
-    if (!v) return fail(invalid(id, fmt::format("missing {}", key)));
-    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
-    if (!n) return fail(invalid(id, fmt::format("`{}` must be a non-negative integer", key)));
-    const std::size_t value = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
-    (key == "page" ? ref.page : ref.index) = value;
-  }
+  ref.page = params.integer<std::size_t>("page").value_or(SIZE_MAX);
+  ref.index = params.integer<std::size_t>("index").value_or(SIZE_MAX);
   auto spread = engine::read_spread_param(params, id);
   if (!spread) return fail(spread.error());
   ref.spread = *spread;
@@ -165,11 +150,8 @@ CommandResult apply_guide_delete_all(Engine& engine, doc::SpreadRef ref) {
 
 CommandResult cmd_guide_add(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "guide.add";
-  const std::optional<std::string> orientation_text = string_param(view, "orientation");
-  if (orientation_text != "horizontal" && orientation_text != "vertical")
-    return fail(engine::invalid_params_error(kId, "orientation: horizontal|vertical"));
   const doc::Orientation orientation =
-      *orientation_text == "vertical" ? doc::Orientation::kVertical : doc::Orientation::kHorizontal;
+      view.text("orientation") == "vertical" ? doc::Orientation::kVertical : doc::Orientation::kHorizontal;
   auto position = read_finite_number_param(view, "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
@@ -180,18 +162,12 @@ CommandResult cmd_guide_add(Engine& engine, const engine::DeclaredView& view) {
   const bool liquid = view.flag("liquid") == true;
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto page = read_page_param(view, kId);
-  if (!page) return fail(page.error());
   std::size_t page_index = 0;
-  if (*page) {
-    page_index = static_cast<std::size_t>(std::min<std::uint64_t>(**page, SIZE_MAX));
+  if (const std::optional<std::size_t> page = view.integer<std::size_t>("page")) {
+    page_index = *page;
   } else if (!spread_guide) {
     double x = **position;
-    if (orientation == doc::Orientation::kHorizontal) {
-      auto at = read_finite_number_param(view, "at", kId);
-      if (!at) return fail(at.error());
-      x = at->value_or(0);
-    }
+    if (orientation == doc::Orientation::kHorizontal) x = view.number("at").value_or(0);
     if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
       page_index = doc::spread_page_at_x(*spread, x).value_or(0);
   }
@@ -248,26 +224,6 @@ CommandResult cmd_guide_list(Engine& engine, const engine::DeclaredView& params)
 }
 
 // ---- grids ----
-
-Result<std::uint64_t, CommandError> read_guide_count_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = view.value(key);
-  if (!v) return std::uint64_t{0};
-  auto n = v->is_integer() ? v->get_u64() : std::nullopt;
-  if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be an integer", key)));
-  if (*n > kMaxGridDivisions)
-    return fail(invalid(kCreateGuides, fmt::format("`{}` must not exceed {}", key, kMaxGridDivisions)));
-  return *n;
-}
-
-Result<double, CommandError> read_gutter_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = view.value(key);
-  if (!v) return 12.0;
-  auto n = v->get_f64();
-  if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be a finite number", key)));
-  if (!(*n >= 0 && *n <= kMaxGutter))
-    return fail(invalid(kCreateGuides, fmt::format("`{}` must be between 0 and 1000000", key)));
-  return *n;
-}
 
 // n − 1 guides between n cells, two per gap when the gaps have a gutter.
 std::uint64_t guide_count_for_axis(std::uint64_t count, double gutter) {
@@ -348,33 +304,27 @@ Result<std::size_t, CommandError> apply_layout_create_guides(doc::Spread& spread
 
 CommandResult cmd_create_guides(Engine& engine, const engine::DeclaredView& view) {
   GuideGridRequest request;
-  auto rows = read_guide_count_param(view, "rows");
-  if (!rows) return fail(rows.error());
-  auto columns = read_guide_count_param(view, "columns");
-  if (!columns) return fail(columns.error());
-  auto row_gutter = read_gutter_param(view, "rowGutter");
-  if (!row_gutter) return fail(row_gutter.error());
-  auto column_gutter = read_gutter_param(view, "columnGutter");
-  if (!column_gutter) return fail(column_gutter.error());
-  request.rows = *rows, request.columns = *columns;
-  request.row_gutter = *row_gutter, request.column_gutter = *column_gutter;
+  const std::uint64_t rows = view.integer<std::uint64_t>("rows").value_or(0);
+  const std::uint64_t columns = view.integer<std::uint64_t>("columns").value_or(0);
+  const double row_gutter = view.number("rowGutter").value_or(12), column_gutter = view.number("columnGutter").value_or(12);
+  request.rows = rows, request.columns = columns;
+  request.row_gutter = row_gutter, request.column_gutter = column_gutter;
   request.fit_page = view.text("fitTo") == "page";
   request.remove_existing = view.flag("removeExisting") == true;
   auto ref = engine::read_spread_param(view, kCreateGuides);
   if (!ref) return fail(ref.error());
-  auto page = read_page_param(view, kCreateGuides);
-  if (!page) return fail(page.error());
-  request.page = *page;
+  const std::optional<std::uint64_t> page = view.integer<std::uint64_t>("page");
+  request.page = page;
 
   // Every limit is checked before the document is copied.
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref);
   if (!spread) return fail(engine::invalid_params_error(kCreateGuides, "no such spread"));
-  if (*page && **page >= spread->pages.size()) return fail(engine::invalid_params_error(kCreateGuides, "no such page"));
+  if (page && *page >= spread->pages.size()) return fail(engine::invalid_params_error(kCreateGuides, "no such page"));
   // Counts are at most 1998 per axis here, so the sums cannot overflow.
-  const std::uint64_t per_page = guide_count_for_axis(*rows, *row_gutter) + guide_count_for_axis(*columns, *column_gutter);
-  const std::uint64_t pages = *page ? 1 : spread->pages.size();
+  const std::uint64_t per_page = guide_count_for_axis(rows, row_gutter) + guide_count_for_axis(columns, column_gutter);
+  const std::uint64_t pages = page ? 1 : spread->pages.size();
   if (pages != 0 && per_page > kMaxGuidesPerCommand / pages)
     return fail(invalid(kCreateGuides, fmt::format("a single command may create at most {} guides", kMaxGuidesPerCommand)));
 
@@ -402,17 +352,23 @@ constexpr std::string_view kFits[] = {"margins", "page"};
 constexpr engine::ParamDecl kGuidePosition{.name = "position", .type = T::kNumber, .required = true, .minimum = -kReach,
                                            .maximum = kReach, .unit = "pt", .own_check = true,
                                            .hint = "spread coordinate"};
-constexpr engine::ParamDecl kGuidePage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
+// A page or a guide by its index: any other value is refused alike.
+constexpr engine::ParamDecl kGuidePage{.name = "page", .type = T::kInteger, .minimum = 0,
+                                       .fault_words = "`page` must be a non-negative integer"};
 constexpr engine::ParamDecl kGuideRequiredPage{.name = "page", .type = T::kInteger, .required = true, .minimum = 0,
-                                               .own_check = true};
+                                               .fault_words = "`page` must be a non-negative integer",
+                                               .missing_words = "missing page"};
 constexpr engine::ParamDecl kGuideIndex{.name = "index", .type = T::kInteger, .required = true, .minimum = 0,
-                                        .own_check = true};
+                                        .fault_words = "`index` must be a non-negative integer",
+                                        .missing_words = "missing index"};
 const engine::ParamDecl kGuideAddMembers[] = {
-    {.name = "orientation", .type = T::kString, .required = true, .values = kOrientations, .own_check = true},
+    {.name = "orientation", .type = T::kString, .required = true, .values = kOrientations,
+     .fault_words = "orientation: horizontal|vertical", .missing_words = "orientation: horizontal|vertical"},
     kGuidePosition,
     engine::kSpreadParam,
     kGuidePage,
-    {.name = "at", .type = T::kNumber, .unit = "pt", .own_check = true, .hint = "the other coordinate"},
+    {.name = "at", .type = T::kNumber, .unit = "pt", .hint = "the other coordinate",
+     .fault_words = "`at` must be a finite number"},
     {.name = "spreadGuide", .type = T::kBool, .fallback = "false"},
     {.name = "liquid", .type = T::kBool, .fallback = "false"},
 };
@@ -425,13 +381,16 @@ const engine::ParamDecl kSpreadMembers[] = {engine::kSpreadParam};
 const engine::ParamList kSpreadOnly{kSpreadMembers};
 const engine::ParamDecl kCreateGuidesMembers[] = {
     {.name = "rows", .type = T::kInteger, .minimum = 0, .maximum = static_cast<double>(kMaxGridDivisions),
-     .fallback = "0", .own_check = true},
+     .fallback = "0", .fault_words = "`rows` must be an integer", .above_words = "`rows` must not exceed 1000"},
     {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = static_cast<double>(kMaxGridDivisions),
-     .fallback = "0", .own_check = true},
+     .fallback = "0", .fault_words = "`columns` must be an integer", .above_words = "`columns` must not exceed 1000"},
     {.name = "rowGutter", .type = T::kNumber, .minimum = 0, .maximum = kMaxGutter, .unit = "pt", .fallback = "12",
-     .own_check = true},
+     .own_words = "`rowGutter` must be between 0 and 1000000", .fault_words = "`rowGutter` must be a finite number",
+     .above_words = "`rowGutter` must be between 0 and 1000000"},
     {.name = "columnGutter", .type = T::kNumber, .minimum = 0, .maximum = kMaxGutter, .unit = "pt", .fallback = "12",
-     .own_check = true},
+     .own_words = "`columnGutter` must be between 0 and 1000000",
+     .fault_words = "`columnGutter` must be a finite number",
+     .above_words = "`columnGutter` must be between 0 and 1000000"},
     {.name = "fitTo", .type = T::kString, .values = kFits},
     {.name = "removeExisting", .type = T::kBool, .fallback = "false"},
     engine::kSpreadParam,

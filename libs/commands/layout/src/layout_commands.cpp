@@ -329,14 +329,7 @@ CommandResult cmd_page_size(Engine& engine, const engine::DeclaredView& view) {
     width = preset->width;
     height = preset->height;
   }
-  unsigned anchor = 0;
-  if (const json::Value* v = view.value("anchor")) {
-    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
-    if (!n || *n > 8) return fail(engine::invalid_params_error(kId, "`anchor`: 0\u20138"));
-    anchor = static_cast<unsigned>(*n);
-  }
-
-  return apply_layout_page_size(engine, pages, width, height, anchor);
+  return apply_layout_page_size(engine, pages, width, height, view.integer<unsigned>("anchor").value_or(0));
 }
 
 // ---- sections ----
@@ -380,17 +373,8 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const en
   // null goes back to numbering on from the section before.
   if (params.given_as_null("startNumber")) {
     section.start_number.reset();
-  } else if (const json::Value* v = params.value("startNumber")) {
-    if (!v->is_integer()) {
-      engine::note_wrong_param_type("startNumber", "an integer or null");
-      section.start_number.reset();
-    } else if (!engine::check_number_at_most("startNumber", *v, engine::kMaxPageNumber)) {
-      return fail(engine::invalid_params_error(kId, "bad startNumber"));
-    } else if (const std::optional<std::uint64_t> n = v->get_u64()) {
-      section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
-    } else {
-      section.start_number.reset();
-    }
+  } else if (const std::optional<std::uint32_t> n = params.integer<std::uint32_t>("startNumber")) {
+    section.start_number = *n;
   }
   // A style of null names none and is refused, as the decoder words it.
   if (const json::Value* v = params.given_as_null("style") ? &kNullStyle : params.value("style")) {
@@ -430,25 +414,38 @@ constexpr std::string_view kNumberStyles[] = {"arabic",       "upperRoman",     
 
 }  // namespace
 
+// A bleed or a slug: one side for all four, or [top, bottom, inside,
+// outside].
+constexpr engine::DeclaredType kSideOrSides[] = {T::kNumber, T::kArray};
 // A call without keys asks for the setup and changes nothing: no default
 // is filled in.
 const engine::ParamDecl kDocumentSetupMembers[] = {
     // The handler refuses a page side out of range in its own words; a page
     // count past its range or a bleed below it is brought into it, and a
     // page count or a first page number of 0 is 1.
-    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true,
-     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page", .hint = "how many"},
-    {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true,
-     .special = 0, .special_words = "the first page numbered 1", .hint = "a page number"},
+    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt",
+     .own_words = "page size out of range (0 < size \u2264 216 in)",
+     .above_words = "page size out of range (0 < size \u2264 216 in)"},
+    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt",
+     .own_words = "page size out of range (0 < size \u2264 216 in)",
+     .above_words = "page size out of range (0 < size \u2264 216 in)"},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages),
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page", .hint = "how many",
+     .fault_words = "`pages` must be a non-negative integer"},
+    {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .special = 0,
+     .special_words = "the first page numbered 1", .hint = "a page number",
+     .fault_words = "`startPage` must be a non-negative integer", .above_words = "`startPage` must be at most 999999, not {}"},
     {.name = "facingPages", .type = T::kBool},
     {.name = "binding", .type = T::kString, .values = kBindings, .own_words = "`binding` must be \"leftToRight\" or \"rightToLeft\", not \"{}\""},
     {.name = "intent", .type = T::kAny, .values = kIntents},
-    {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBelow},
-    {.name = "slug", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBelow},
+    {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
+     .clamp = engine::Clamp::kBelow,
+     .forms = kSideOrSides, .fault_words = "`bleed` must be a number or an array of four numbers [top, bottom, inside, outside]",
+     .above_words = "`bleed` must be from 0 to 15552 pt, not {}", .items = {4, 4}},
+    {.name = "slug", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
+     .clamp = engine::Clamp::kBelow,
+     .forms = kSideOrSides, .fault_words = "`slug` must be a number or an array of four numbers [top, bottom, inside, outside]",
+     .above_words = "`slug` must be from 0 to 15552 pt, not {}", .items = {4, 4}},
     {.name = "adjustLayout", .type = T::kBool},
 };
 const engine::ParamList kDocumentSetup{kDocumentSetupMembers};
@@ -460,7 +457,9 @@ const engine::ParamDecl kSectionMembers[] = {
      .hint = "a page number; starts a section there"},
     // 0 numbers from 1; past the largest number a folio shows is refused.
     {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
-     .own_check = true, .clamp = engine::Clamp::kBelow, .hint = "a number, or empty to continue"},
+     .clamp = engine::Clamp::kBelow, .hint = "a number, or empty to continue",
+     .fault_words = "`startNumber` must be an integer or null",
+     .above_words = "`startNumber` must be at most 999999, not {}"},
     {.name = "style", .type = T::kAny, .values = kNumberStyles},
     // Drawn before the folios, and the marker where a variable shows it.
     {.name = "prefix", .type = T::kString, .length = engine::kAffixLength},
@@ -555,8 +554,9 @@ const engine::ParamDecl kMarginsMembers[] = {
     {.name = "parent", .type = T::kInteger, .minimum = 0,
      .hint = "a position, counted from 0; edit that parent spread instead; `pages` then index its pages"},
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .clamp = engine::Clamp::kBoth,
+     .fault_words = "`columns` must be a non-negative integer"},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
     {.name = "adjustLayout", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kMargins{kMarginsMembers};
@@ -575,7 +575,8 @@ const engine::ParamDecl kPageSizeMembers[] = {
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "A4 or Letter or …"},
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fallback = "0", .nullable = true,
-     .own_check = true, .hint = "0–8; reference point that stays put, row-major from the top-left; default 0"},
+     .hint = "0–8; reference point that stays put, row-major from the top-left; default 0",
+     .fault_words = "`anchor`: 0\u20138", .above_words = "`anchor`: 0\u20138"},
 };
 const engine::ParamList kPageSize{kPageSizeMembers};
 const engine::ParamDecl kPageOptionsMembers[] = {kRequiredPageList, {.name = "showParentOverlay", .type = T::kBool}};

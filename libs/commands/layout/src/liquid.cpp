@@ -29,16 +29,10 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-// Left out, the rule is off; null names no rule and is refused with the
-// others.
-Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const engine::DeclaredView& view, std::string_view id) {
-  static const json::Value kNone;
-  static const json::Value kOff("off");
-  const json::Value* v = view.given_as_null("rule") ? &kNone : view.value("rule");
-  auto rule = json::read_from_value<doc::LiquidRule>(v ? *v : kOff);
-  if (!rule)
-    return fail(engine::invalid_params_error(id, "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent"));
-  return *rule;
+// The rule the call names, as a word or in the map form; left out, off.
+doc::LiquidRule liquid_rule_param(const engine::DeclaredView& view) {
+  const json::Value* v = view.value("rule");
+  return v ? json::read_from_value<doc::LiquidRule>(*v).value_or(doc::LiquidRule::kOff) : doc::LiquidRule::kOff;
 }
 
 // The rule on each listed page (1-based; 0 and numbers past the last page
@@ -63,11 +57,9 @@ CommandResult apply_liquid_page_rule(Engine& engine, const std::optional<std::ve
 }
 
 CommandResult cmd_liquid_page_rule(Engine& engine, const engine::DeclaredView& view) {
-  auto rule = read_liquid_rule_param(view, "liquid.pageRule");
-  if (!rule) return fail(rule.error());
   std::optional<std::vector<std::uint64_t>> pages;
   if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
-  return apply_liquid_page_rule(engine, pages, *rule);
+  return apply_liquid_page_rule(engine, pages, liquid_rule_param(view));
 }
 
 // Each target's liquid settings (the defaults when it has none) with the
@@ -87,7 +79,7 @@ CommandResult apply_liquid_object(Engine& engine, const std::vector<std::uint64_
         {"pinLeft", &doc::ObjectLiquid::pin_left},         {"pinRight", &doc::ObjectLiquid::pin_right},
     };
     for (const auto& [key, field] : flags)
-      if (auto b = bool_param(view, key)) liquid.*field = *b;
+      if (auto b = view.flag(key)) liquid.*field = *b;
     item->extras.mut().liquid = liquid;
   }
   const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, ids);
@@ -120,9 +112,8 @@ CommandResult cmd_guide_liquid(Engine& engine, const engine::DeclaredView& view)
   auto ref = engine::read_spread_param(view, kId);
   if (!ref) return fail(ref.error());
   const std::uint64_t page = view.integer<std::uint64_t>("page").value_or(0);
-  const std::optional<std::uint64_t> index = view.integer<std::uint64_t>("index");
-  if (!index) return fail(engine::invalid_params_error(kId, "`index` required"));
-  return apply_guide_liquid(engine, *ref, page, *index, bool_param(view, "on").value_or(true));
+  const std::uint64_t index = view.integer<std::uint64_t>("index").value_or(0);
+  return apply_guide_liquid(engine, *ref, page, index, view.flag("on").value_or(true));
 }
 
 // The top-level items of page `k` of the spread, in stacking order: their
@@ -211,21 +202,13 @@ CommandResult apply_layout_create_alternate(Engine& engine, const std::string& n
 CommandResult cmd_layout_create_alternate(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.createAlternate";
   std::string name(view.text("name").value_or("Alternate"));
-  // At least 1 pt (a side not given as a number is "required").
-  auto side = [&](std::string_view key) -> std::optional<double> {
-    if (auto n = number_param(view, key)) return std::max(*n, 1.0);
-    return std::nullopt;
-  };
-  const std::optional<double> width = side("width");
+  // Each side at least 1 pt, as the declaration brings it.
+  const std::optional<double> width = view.number("width");
   if (!width) return fail(engine::invalid_params_error(kId, "`width` required"));
-  const std::optional<double> height = side("height");
+  const std::optional<double> height = view.number("height");
   if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
   std::optional<doc::LiquidRule> rule;
-  if (view.has("rule") || view.given_as_null("rule")) {
-    auto read = read_liquid_rule_param(view, kId);
-    if (!read) return fail(read.error());
-    rule = *read;
-  }
+  if (view.has("rule")) rule = liquid_rule_param(view);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::size_t n = doc::total_pages(*(*slot)->document);
@@ -243,41 +226,44 @@ namespace {
 
 using T = engine::DeclaredType;
 constexpr std::string_view kRules[] = {"off", "scale", "reCenter", "guideBased", "objectBased", "controlledByParent"};
-// The rule's words are checked by the handler ("`rule`: off|scale|…").
-constexpr engine::ParamDecl kRule{.name = "rule", .type = T::kString, .values = kRules, .own_check = true};
-// Without a rule the pages go back to none (off); the handler takes that
-// default itself, so that a rule of null is still refused as no rule.
+// A rule is a word or the map form ({"scale": null}); any other value, an
+// unknown word and null too are refused alike.
+constexpr engine::ParamDecl kRule{.name = "rule", .type = T::kString, .values = kRules, .map_form = true,
+                                  .fault_words = "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent",
+                                  .refuses_null = true};
+// Without a rule the pages go back to none (off).
 const engine::ParamDecl kPageRuleMembers[] = {
-    {.name = "rule", .type = T::kString, .values = kRules, .own_check = true},
+    kRule,
     {.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
 };
 const engine::ParamList kPageRule{kPageRuleMembers};
-// The flags are read by the handler, in its words.
 const engine::ParamDecl kObjectLiquidMembers[] = {
     engine::kIdsParam,
     engine::kIdParam,
-    {.name = "resizeWidth", .type = T::kBool, .own_check = true},
-    {.name = "resizeHeight", .type = T::kBool, .own_check = true},
-    {.name = "pinTop", .type = T::kBool, .own_check = true},
-    {.name = "pinBottom", .type = T::kBool, .own_check = true},
-    {.name = "pinLeft", .type = T::kBool, .own_check = true},
-    {.name = "pinRight", .type = T::kBool, .own_check = true},
+    {.name = "resizeWidth", .type = T::kBool},
+    {.name = "resizeHeight", .type = T::kBool},
+    {.name = "pinTop", .type = T::kBool},
+    {.name = "pinBottom", .type = T::kBool},
+    {.name = "pinLeft", .type = T::kBool},
+    {.name = "pinRight", .type = T::kBool},
 };
 const engine::ParamList kObjectLiquid{kObjectLiquidMembers};
 const engine::ParamDecl kGuideLiquidMembers[] = {
     engine::kSpreadParam,
     {.name = "page", .type = T::kInteger, .minimum = 0, .fallback = "0"},
-    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0},
-    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`index` required",
+     .missing_words = "`index` required"},
+    {.name = "on", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamList kGuideLiquid{kGuideLiquidMembers};
 // A side below 1 pt is 1 pt; one past the largest page is refused.
 const engine::ParamDecl kAlternateMembers[] = {
     {.name = "name", .type = T::kString, .fallback = "\"Alternate\"", .length = engine::kFoundNameLength},
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide, .unit = "pt",
-     .own_check = true, .clamp = engine::Clamp::kBelow},
+     .clamp = engine::Clamp::kBelow, .fault_words = "`width` required", .missing_words = "`width` required"},
     {.name = "height", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide,
-     .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+     .unit = "pt", .clamp = engine::Clamp::kBelow, .fault_words = "`height` required",
+     .missing_words = "`height` required"},
     kRule,
 };
 const engine::ParamList kAlternate{kAlternateMembers};

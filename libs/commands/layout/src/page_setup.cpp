@@ -37,9 +37,9 @@ namespace {
 void apply_margin_params_to_page(doc::Page& page, const std::optional<doc::Margins>& margins,
                                  const engine::DeclaredView& view) {
   if (margins) page.margins = *margins;
-  if (auto n = uint_param(view, "columns"))
-    page.columns.count = *n == 0 ? 1u : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxColumns));
-  if (auto g = number_param(view, "gutter")) page.columns.gutter = std::max(*g, 0.0);
+  // Both brought into their ranges by the declaration.
+  if (auto n = view.integer<std::uint32_t>("columns")) page.columns.count = *n;
+  if (auto g = view.number("gutter")) page.columns.gutter = *g;
 }
 
 // The parent page that governs a document page of `side` in a parent spread
@@ -117,28 +117,13 @@ void follow_margin_changes(doc::Document& document, const std::vector<engine::Pa
 std::optional<doc::PageInsets> read_insets(const engine::DeclaredView& view, std::string_view key) {
   const json::Value* v = view.value(key);
   if (!v) return std::nullopt;
-  // A side below 0 counts as 0; one past the largest page is refused by
-  // name (1e40 was kept, and drawn as a bleed no sheet holds).
-  auto past_page = [&](double side) {
-    if (!(side > kMaxPageSide)) return false;
-    engine::note_param_fault(fmt::format("`{}` must be from 0 to {} pt, not {}", key, kMaxPageSide, side));
-    return true;
-  };
-  if (auto n = v->get_f64()) {
-    const double side = std::max(*n, 0.0);
-    if (past_page(side)) return std::nullopt;
-    return doc::PageInsets{side, side, side, side};
-  }
+  // One side for all four or four numbers, each brought to at least 0 and
+  // within the largest page by the declaration.
+  if (auto n = v->get_f64()) return doc::PageInsets{*n, *n, *n, *n};
   const json::Array* a = v->as_array();
-  const std::vector<double> sides =
-      a && a->size() == 4 ? engine::collect_json_non_negative_numbers(*a) : std::vector<double>{};
-  if (sides.size() != 4) {
-    engine::note_wrong_param_type(key, "a number or an array of four numbers [top, bottom, inside, outside]");
-    return std::nullopt;
-  }
-  for (double side : sides)
-    if (past_page(side)) return std::nullopt;
-  return doc::PageInsets{sides[0], sides[1], sides[2], sides[3]};
+  if (!a || a->size() != 4) return std::nullopt;
+  const auto side = [&](std::size_t i) { return (*a)[i].get_f64().value_or(0); };
+  return doc::PageInsets{side(0), side(1), side(2), side(3)};
 }
 
 
@@ -271,11 +256,6 @@ CommandResult cmd_margins_and_columns(Engine& engine, const engine::DeclaredView
   // A margins object lacking a side, or margins of another kind, refuse the
   // command rather than leave the margins as they were without a word.
   const std::optional<doc::Margins> margins = engine::read_margins_param(view, "margins");
-  // A gutter below 0 counts as 0; one wider than the largest page is refused
-  // by name (1e40 was kept): the check notes the fault on the call, which
-  // the gate refuses.
-  if (number_param(view, "gutter").value_or(0) > 0)
-    (void)engine::check_number_in_range("gutter", *view.value("gutter"), 0, engine::kMaxPageSide, " pt");
   return apply_layout_margins_and_columns(engine, pages, parent, adjust, view, margins);
 }
 
@@ -375,12 +355,8 @@ CommandResult apply_layout_document_setup(Engine& engine, const engine::Declared
     if (setup.bleed) st.bleed = *setup.bleed;
     if (setup.slug) st.slug = *setup.slug;
     if (setup.intent) st.intent = *setup.intent;
-    // Past the largest number a folio shows is refused (4294967297 wrapped
-    // to 1); 0 numbers from 1.
-    if (const json::Value* v = view.value("startPage");
-        v && !engine::check_number_at_most("startPage", *v, engine::kMaxPageNumber))
-      return fail(engine::invalid_params_error(kId, "bad startPage"));
-    if (auto n = uint_param(view, "startPage")) set_start_page_number(edited, *n);
+    // 0 numbers from 1.
+    if (auto n = view.integer<std::uint64_t>("startPage")) set_start_page_number(edited, *n);
     if (setup.pages)
       if (auto done = set_page_count(edited, *setup.pages); !done) return fail(done.error());
     const std::vector<LiquidPage> liquid = setup.adjust ? std::vector<LiquidPage>{} : liquid_page_rects(edited);
@@ -409,7 +385,6 @@ CommandResult apply_layout_document_setup(Engine& engine, const engine::Declared
 }  // namespace
 
 CommandResult cmd_document_setup(Engine& engine, const engine::DeclaredView& view) {
-  constexpr std::string_view kId = "layout.documentSetup";
   // No member given: a query that changes nothing.
   if (std::ranges::none_of(kDocumentSetup.members, [&](const engine::ParamDecl& d) { return view.has(d.name); })) {
     auto slot = engine::get_active_document_slot(engine);
@@ -428,10 +403,7 @@ CommandResult cmd_document_setup(Engine& engine, const engine::DeclaredView& vie
   const bool adjust = view.flag("adjustLayout").value_or(false);
   // Page sides stay in the range a new document accepts; a size of zero
   // or below would leave the objects nowhere to be fitted to.
-  const std::optional<double> width = number_param(view, "width"), height = number_param(view, "height");
-  for (const std::optional<double>& side : {width, height})
-    if (side && !(*side > 0 && *side <= kMaxPageSide))
-      return fail(engine::invalid_params_error(kId, "page size out of range (0 < size \u2264 216 in)"));
+  const std::optional<double> width = view.number("width"), height = view.number("height");
   const DocumentSetup setup{bleed, slug, intent, right_to_left, wanted_pages, width, height, adjust};
   return apply_layout_document_setup(engine, view, setup);
 }

@@ -183,7 +183,9 @@ TEST(CreateAlternate, ParametersAndSizes) {
   };
   const Case cases[] = {
       {R"({"height": 100})", "invalid parameters for `layout.createAlternate`: `width` required", 0},
-      {R"({"width": "9", "height": 100})", "invalid parameters for `layout.createAlternate`: `width` must be a number", 0},
+      // A width of another type is refused as a width left out.
+      {R"({"width": "9", "height": 100})", "invalid parameters for `layout.createAlternate`: `width` required", 0},
+      {R"({"width": 100, "height": true})", "invalid parameters for `layout.createAlternate`: `height` required", 0},
       {R"({"width": 100})", "invalid parameters for `layout.createAlternate`: `height` required", 0},
       {R"({"width": 100, "height": 100, "rule": "wobble"})",
        "invalid parameters for `layout.createAlternate`: `rule`: "

@@ -36,32 +36,28 @@ CommandError invalid(std::string_view id, std::string message) {
 // handler meets it.
 CommandError no_item_error(ItemId id) { return invalid("anchored.insert", fmt::format("no item {}", id.value)); }
 
+// A reference point, brought to at most 8 by the declaration.
 std::uint8_t read_reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
-  if (auto v = engine::uint_member(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
+  if (auto v = params.integer<std::uint8_t>(key)) return *v;
   return fallback;
 }
 
-Result<doc::AnchorRelative, CommandError> read_anchor_relative_param(const DeclaredView& params, std::string_view key,
-                                                                     doc::AnchorRelative fallback) {
+// A reference, as a word or in the map form.
+doc::AnchorRelative read_anchor_relative_param(const DeclaredView& params, std::string_view key,
+                                               doc::AnchorRelative fallback) {
   const json::Value* v = params.value(key);
-  if (!v) return fallback;
-  if (auto read = read_record<doc::AnchorRelative>(v)) return *read;
-  return fail(invalid("anchored", fmt::format("`{}`: anchor|textFrame|columnEdge|pageMargin|pageEdge", key)));
+  return v ? read_record<doc::AnchorRelative>(v).value_or(fallback) : fallback;
 }
 
 std::string_view kind_name(const doc::AnchorPosition& p) {
   return std::visit([](const auto& v) -> std::string_view { return std::decay_t<decltype(v)>::kKindName; }, p);
 }
 
-Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredView& p, const doc::AnchorPosition& c) {
-  // An alignment or a reference is refused when it names none whatever the
-  // position it goes with, where one a position does not read was taken
-  // without a word.
-  if (auto align = own_string(p, "align"); align && *align != "left" && *align != "center" && *align != "right")
-    return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
-  for (std::string_view key : {"xRelative", "yRelative"})
-    if (auto read = read_anchor_relative_param(p, key, doc::AnchorRelative::kAnchor); !read) return fail(read.error());
-  const std::string kind = own_string(p, "position").value_or(std::string(kind_name(c)));
+// The position the call gives over the current one: its words are the
+// declaration's (an alignment or a reference that names none is refused
+// whatever the position it goes with).
+doc::AnchorPosition read_anchor_position(const DeclaredView& p, const doc::AnchorPosition& c) {
+  const std::string kind(p.text("position").value_or(kind_name(c)));
   const bool same = kind == kind_name(c);
   if (kind == "inline") {
     doc::InlinePosition out = same ? std::get<doc::InlinePosition>(c) : doc::InlinePosition{};
@@ -70,7 +66,7 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredVie
   }
   if (kind == "aboveLine") {
     doc::AboveLinePosition out = same ? std::get<doc::AboveLinePosition>(c) : doc::AboveLinePosition{};
-    if (auto align = own_string(p, "align")) {
+    if (auto align = p.text("align")) {
       if (*align == "left") out.align = doc::AnchorAlign::kLeft;
       else if (*align == "center") out.align = doc::AnchorAlign::kCenter;
       else if (*align == "right") out.align = doc::AnchorAlign::kRight;
@@ -87,12 +83,8 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredVie
       out.x_relative = doc::AnchorRelative::kTextFrame;
       out.y_relative = doc::AnchorRelative::kAnchor;
     }
-    auto x = read_anchor_relative_param(p, "xRelative", out.x_relative);
-    if (!x) return fail(x.error());
-    auto y = read_anchor_relative_param(p, "yRelative", out.y_relative);
-    if (!y) return fail(y.error());
-    out.x_relative = *x;
-    out.y_relative = *y;
+    out.x_relative = read_anchor_relative_param(p, "xRelative", out.x_relative);
+    out.y_relative = read_anchor_relative_param(p, "yRelative", out.y_relative);
     if (auto v = p.number("xOffset")) out.x_offset = *v;
     if (auto v = p.number("yOffset")) out.y_offset = *v;
     out.object_point = read_reference_point_param(p, "objectPoint", out.object_point);
@@ -100,7 +92,7 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredVie
     out.keep_within_column = p.flag("keepWithinColumn").value_or(out.keep_within_column);
     return doc::AnchorPosition(out);
   }
-  return fail(invalid("anchored", fmt::format("unknown position `{}`", kind)));
+  return doc::AnchorPosition(doc::InlinePosition{});
 }
 
 std::vector<std::size_t> marker_offsets(const doc::Story& story) {
@@ -164,8 +156,7 @@ CommandResult cmd_anchored_insert(Engine& engine, const engine::DeclaredView& vi
     if (const std::uint64_t* n = v.as_u64()) ids.emplace_back(*n);
     else if (const std::int64_t* i = v.as_i64(); i && *i >= 0) ids.emplace_back(static_cast<std::uint64_t>(*i));
   }
-  auto position = read_anchor_position(view, doc::InlinePosition{});
-  if (!position) return fail(position.error());
+  const doc::AnchorPosition position = read_anchor_position(view, doc::InlinePosition{});
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
@@ -193,7 +184,7 @@ CommandResult cmd_anchored_insert(Engine& engine, const engine::DeclaredView& vi
     copy.xf = copy.xf.then(doc::item_parent_transform(d, *loc));
     copies.push_back(std::move(copy));
   }
-  return apply_anchored_insert(engine, ids, story, pos, copies, *position);
+  return apply_anchored_insert(engine, ids, story, pos, copies, position);
 }
 
 // The anchored object takes the new position.
@@ -218,9 +209,7 @@ CommandResult cmd_anchored_options(Engine& engine, const engine::DeclaredView& p
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Story* story = doc::story_by_id(*slot->document, target->story);
   if (!story || target->index >= story->extras->objects.size()) return fail(invalid(kId, "no such anchored object"));
-  auto position = read_anchor_position(params, story->extras->objects[target->index]->position);
-  if (!position) return fail(position.error());
-  return apply_anchored_options(engine, *target, *position);
+  return apply_anchored_options(engine, *target, read_anchor_position(params, story->extras->objects[target->index]->position));
 }
 
 // The anchored item becomes a page item of `spread` where it is drawn now
@@ -327,33 +316,38 @@ doc::DocResult<std::size_t> insert_items_as_anchored(doc::Document& d, StoryId s
 
 namespace {
 
-// Where an anchored object sits, in the handler's words: a kind of
-// position, alignment or reference it does not know is refused, a
-// reference point past 8 is brought to it; offsets and spaces lie within
-// the largest page either way.
+// Where an anchored object sits: a kind of position, alignment or
+// reference that names none is refused under the readers' shared module
+// word, a reference point past 8 is brought to it; offsets and spaces lie
+// within the largest page either way.
 constexpr std::string_view kAnchorPositions[] = {"inline", "aboveLine", "custom"};
 constexpr std::string_view kAnchorAligns[] = {"left", "center", "right"};
 constexpr std::string_view kAnchorRelatives[] = {"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
 constexpr engine::ParamDecl anchor_length(std::string_view name) {
   return {.name = name, .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"};
 }
-constexpr engine::ParamDecl anchor_point(std::string_view name) {
-  return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true, .clamp = engine::Clamp::kAbove};
+constexpr engine::ParamDecl anchor_point(std::string_view name, std::string_view words) {
+  return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .clamp = engine::Clamp::kAbove,
+          .fault_words = words};
 }
-constexpr engine::ParamDecl anchor_relative(std::string_view name) {
-  return {.name = name, .type = T::kAny, .values = kAnchorRelatives, .own_check = true};
+// Any value that is no reference, null too.
+constexpr engine::ParamDecl anchor_relative(std::string_view name, std::string_view words) {
+  return {.name = name, .type = T::kString, .values = kAnchorRelatives, .map_form = true, .fault_words = words,
+          .refuses_null = true, .module = "anchored"};
 }
 constexpr engine::ParamDecl kAnchorPositionMembers[] = {
-    {.name = "position", .type = T::kString, .values = kAnchorPositions, .own_check = true},
+    {.name = "position", .type = T::kString, .values = kAnchorPositions, .own_words = "unknown position `{}`",
+     .module = "anchored"},
     anchor_length("yOffset"),
-    {.name = "align", .type = T::kString, .values = kAnchorAligns, .own_check = true},
+    {.name = "align", .type = T::kString, .values = kAnchorAligns, .own_words = "unknown align `{}`",
+     .module = "anchored"},
     anchor_length("spaceBefore"),
     anchor_length("spaceAfter"),
-    anchor_relative("xRelative"),
-    anchor_relative("yRelative"),
+    anchor_relative("xRelative", "`xRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge"),
+    anchor_relative("yRelative", "`yRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge"),
     anchor_length("xOffset"),
-    anchor_point("objectPoint"),
-    anchor_point("refPoint"),
+    anchor_point("objectPoint", "`objectPoint` must be a non-negative integer"),
+    anchor_point("refPoint", "`refPoint` must be a non-negative integer"),
     {.name = "keepWithinColumn", .type = T::kBool},
 };
 // The story, and the place in it or the object's index there.

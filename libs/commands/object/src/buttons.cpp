@@ -72,11 +72,11 @@ CommandResult cmd_button_clear(Engine& engine, const engine::DeclaredView& param
 CommandResult cmd_form_set(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
+  // A word or the map form of one, as the declaration takes it.
   const json::Value* given = params.value("kind");
-  auto kind = given ? read_record<doc::FieldKind>(given) : std::optional(doc::FieldKind::kTextField);
-  if (!kind)
-    return fail(engine::invalid_params_error("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
-  return apply_form_set(engine, *ids, *kind, params);
+  const doc::FieldKind kind =
+      given ? read_record<doc::FieldKind>(given).value_or(doc::FieldKind::kTextField) : doc::FieldKind::kTextField;
+  return apply_form_set(engine, *ids, kind, params);
 }
 
 CommandResult cmd_form_clear(Engine& engine, const engine::DeclaredView& params) {
@@ -214,7 +214,9 @@ const engine::ParamList kButton{kButtonParams};
 // A font size lies within the largest page, below 0 none.
 constexpr std::string_view kFieldKinds[] = {"textField", "checkBox", "comboBox", "listBox", "signature"};
 constexpr engine::ParamDecl kFormMembers[] = {
-    {.name = "kind", .type = T::kString, .values = kFieldKinds, .own_check = true},
+    // Any fault of the kind is refused in the same words.
+    {.name = "kind", .type = T::kString, .values = kFieldKinds, .map_form = true,
+     .fault_words = "`kind`: textField|checkBox|comboBox|listBox|signature"},
     {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "value", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true, .length = engine::kNameLength,

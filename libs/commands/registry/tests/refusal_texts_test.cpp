@@ -88,5 +88,72 @@ TEST(RefusalTexts, AWordThatNamesNoneIsRefusedInItsCommandsWords) {
   }
 }
 
+// A member whose command words its every fault alike (another type, a
+// number past its range, a word it lacks, null, left out) is refused in
+// those words by its declaration, before the handler runs, and a shared
+// reader's refusal names that reader's module word.
+TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
+  const std::string rule = "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent";
+  const std::string relative = "`xRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge";
+  struct Case {
+    std::string_view id;
+    const char* params;
+    std::string error;  // the whole refusal, its id included
+  };
+  const Case cases[] = {
+      // Each was "`orientation` must be a string" for a value that is no text.
+      {"guide.add", R"({"orientation":3,"position":10})", "guide.add`: orientation: horizontal|vertical"},
+      {"guide.add", R"({"orientation":"diagonal","position":10})", "guide.add`: orientation: horizontal|vertical"},
+      {"guide.add", R"({"position":10})", "guide.add`: orientation: horizontal|vertical"},
+      {"guide.add", R"({"orientation":"vertical","position":10,"page":1.5})",
+       "guide.add`: `page` must be a non-negative integer"},
+      {"guide.add", R"({"orientation":"vertical","position":10,"at":"x"})", "guide.add`: `at` must be a finite number"},
+      {"guide.move", R"({"index":0,"position":1})", "guide.move`: missing page"},
+      {"guide.move", R"({"page":0,"index":-1,"position":1})", "guide.move`: `index` must be a non-negative integer"},
+      {"guide.delete", R"({"page":0})", "guide.delete`: missing index"},
+      {"layout.createGuides", R"({"rows":1001})", "layout.createGuides`: `rows` must not exceed 1000"},
+      {"layout.createGuides", R"({"columns":-1})", "layout.createGuides`: `columns` must be an integer"},
+      {"layout.createGuides", R"({"rowGutter":-1})", "layout.createGuides`: `rowGutter` must be between 0 and 1000000"},
+      {"layout.createGuides", R"({"columnGutter":"x"})", "layout.createGuides`: `columnGutter` must be a finite number"},
+      {"liquid.pageRule", R"({"rule":null})", "liquid.pageRule`: " + rule},
+      {"liquid.pageRule", R"({"rule":{"scale":1}})", "liquid.pageRule`: " + rule},
+      {"layout.createAlternate", R"({"width":100,"height":100,"rule":3})", "layout.createAlternate`: " + rule},
+      // Was "`index` must be at least 0, not -1".
+      {"guide.liquid", R"({"index":-1})", "guide.liquid`: `index` required"},
+      {"layout.pageSize", R"({"pages":[1],"anchor":9})", "layout.pageSize`: `anchor`: 0\u20138"},
+      {"layout.pageSize", R"({"pages":[1],"anchor":"top"})", "layout.pageSize`: `anchor`: 0\u20138"},
+      {"layout.documentSetup", R"({"width":0})", "layout.documentSetup`: page size out of range (0 < size \u2264 216 in)"},
+      {"layout.documentSetup", R"({"height":20000})", "layout.documentSetup`: page size out of range (0 < size \u2264 216 in)"},
+      {"layout.documentSetup", R"({"bleed":[1,2,3]})",
+       "layout.documentSetup`: `bleed` must be a number or an array of four numbers [top, bottom, inside, outside]"},
+      {"layout.documentSetup", R"({"slug":[1,2,3,20000]})", "layout.documentSetup`: `slug` must be from 0 to 15552 pt, not 20000"},
+      {"layout.documentSetup", R"({"startPage":1000000})", "layout.documentSetup`: `startPage` must be at most 999999, not 1000000"},
+      {"layout.documentSetup", R"({"pages":-3})", "layout.documentSetup`: `pages` must be a non-negative integer"},
+      {"layout.marginsAndColumns", R"({"columns":2.5})", "layout.marginsAndColumns`: `columns` must be a non-negative integer"},
+      {"layout.section", R"({"page":1,"startNumber":"1"})", "layout.section`: `startNumber` must be an integer or null"},
+      // The anchored readers' refusals name their module, refused before
+      // the object is looked for.
+      {"anchored.options", R"({"xRelative":3})", "anchored`: " + relative},
+      {"anchored.options", R"({"xRelative":null})", "anchored`: " + relative},
+      {"anchored.options", R"({"position":"middle"})", "anchored`: unknown position `middle`"},
+      {"anchored.insert", R"({"ids":[25],"align":"middle"})", "anchored`: unknown align `middle`"},
+      {"anchored.insert", R"({"ids":[25],"position":3})", "anchored.insert`: `position` must be a string"},
+      {"anchored.options", R"({"objectPoint":-1})", "anchored.options`: `objectPoint` must be a non-negative integer"},
+      {"form.set", R"({"ids":[25],"kind":3})", "form.set`: `kind`: textField|checkBox|comboBox|listBox|signature"},
+      {"form.set", R"({"ids":[25],"kind":"button"})", "form.set`: `kind`: textField|checkBox|comboBox|listBox|signature"},
+      {"color.settings", R"({"intent":"vivid"})", "color.settings`: unknown intent `vivid`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
+    engine::Engine engine = make_engine();
+    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    const engine::DocumentRef before = engine::active_slot(engine)->document;
+    auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "invalid parameters for `" + c.error);
+    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands

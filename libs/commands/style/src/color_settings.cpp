@@ -60,12 +60,9 @@ CommandResult cmd_color_settings(Engine&, const engine::DeclaredView& view) {
   color::ColorSettings settings = color::get_color_settings();
   if (auto rgb = string_param(view, "rgb")) settings.rgb = *rgb;
   if (auto cmyk = string_param(view, "cmyk")) settings.cmyk = *cmyk;
-  if (auto intent = string_param(view, "intent")) {
-    auto parsed = color::parse_rendering_intent(*intent);
-    if (!parsed) return fail(invalid(kId, fmt::format("unknown intent `{}`", *intent)));
-    settings.intent = *parsed;
-  }
-  if (const json::Value* bpc = engine::typed_member(view, "bpc", engine::ParamType::Bool); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
+  if (auto intent = view.text("intent"))
+    settings.intent = color::parse_rendering_intent(*intent).value_or(settings.intent);
+  if (auto bpc = view.flag("bpc")) settings.bpc = *bpc;
   if (auto installed = color::install_color_settings(settings); !installed)
     return fail(invalid(kId, color::format_color_error(installed.error())));
   const color::ColorSettings now = color::get_color_settings();
@@ -123,15 +120,19 @@ CommandResult cmd_color_convert(Engine&, const engine::DeclaredView& view) {
 namespace {
 
 using T = engine::DeclaredType;
-constexpr std::string_view kIntents[] = {"perceptual", "relative", "saturation", "absolute"};
+// The intents by their names, the colorimetric ones by their long names
+// too.
+constexpr std::string_view kIntents[] = {"perceptual", "relative", "saturation", "absolute", "relativeColorimetric",
+                                         "absoluteColorimetric"};
 constexpr std::string_view kModels[] = {"rgb", "cmyk", "gray", "lab"};
 // The profiles are named by the installed ones' names, checked on install;
-// the flag is read by the handler, in its words.
+// an intent is found whatever its letter case, spaces, hyphens and
+// underscores.
 const engine::ParamDecl kSettingsMembers[] = {
     {.name = "rgb", .type = T::kString, .length = engine::kNameLength, .hint = "working RGB profile"},
     {.name = "cmyk", .type = T::kString, .length = engine::kNameLength, .hint = "working CMYK profile"},
-    {.name = "intent", .type = T::kString, .values = kIntents, .own_check = true},
-    {.name = "bpc", .type = T::kBool, .own_check = true},
+    {.name = "intent", .type = T::kString, .values = kIntents, .own_words = "unknown intent `{}`", .folds = true},
+    {.name = "bpc", .type = T::kBool},
 };
 const engine::ParamList kSettings{kSettingsMembers};
 const engine::ParamDecl kLoadProfileMembers[] = {{.name = "path", .type = T::kString, .required = true}};
