@@ -578,8 +578,9 @@ constexpr engine::ParamDecl kFrameLookMembers[] = {
     engine::kSpreadParam,
     {.name = "shape", .type = T::kString, .fallback = "\"rectangle\"", .suggested = kFrameShapes},
     {.name = "content", .type = T::kString, .fallback = "\"graphic\"", .suggested = kFrameContents},
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .clamp = engine::Clamp::kBoth,
+     .fault_words = "`sides` must be a non-negative integer"},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth},
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool, .fallback = "false"},
 };

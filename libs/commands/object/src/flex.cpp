@@ -460,10 +460,7 @@ Result<FlexSettings, CommandError> read_flex_settings(const DeclaredView& params
   auto align = read_enum_param<doc::FlexAlign>(params, "align");
   if (!align) return fail(align.error());
   s.align = *align;
-  if (const json::Value* v = params.value("cell"); v && (v->as_u64() || (v->as_i64() && *v->as_i64() >= 0))) {
-    s.cell = engine::uint_member(params, "cell");
-    if (*s.cell > 8) return fail(invalid("flex.set", "`cell` is 0..8"));
-  }
+  if (const std::optional<std::uint64_t> cell = params.integer<std::uint64_t>("cell")) s.cell = *cell;
   if (const json::Value* v = params.value("padding")) {
     const json::Array* list = v->as_array();
     if (v->is_number()) {
@@ -628,17 +625,18 @@ constexpr engine::ParamDecl kFlexSetMembers[] = {
     {.name = "wrap", .type = T::kBool},
     {.name = "justify", .type = T::kAny, .values = kFlexJustify, .own_check = true},
     {.name = "align", .type = T::kAny, .values = kFlexAlign, .own_check = true},
-    {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true,
-     .hint = "0..8; the alignment grid, row by row from the top left: sets justification and alignment by direction"},
+    {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8,
+     .hint = "0..8; the alignment grid, row by row from the top left: sets justification and alignment by direction",
+     .fault_words = "`cell` is 0..8", .above_words = "`cell` is 0..8"},
     {.name = "width", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBoth, .hint = "auto or fixed or a number", .suggested = kFlexSizes},
     {.name = "height", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBoth, .hint = "auto or fixed or a number", .suggested = kFlexSizes},
     {.name = "padding", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBoth},
-    {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+    {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt",
      .clamp = engine::Clamp::kBoth},
-    {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+    {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt",
      .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kFlexSetParams = joined<kFlexSetMembers, kTargetIdMembers>();

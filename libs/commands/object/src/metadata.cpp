@@ -281,9 +281,9 @@ const engine::ParamList kRename{kRenameParams};
 
 // Sides are brought into 3..100 and a star inset into 0..100 %.
 constexpr engine::ParamDecl kPolygonMembers[] = {
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth,
-     .hint = "3–100"},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .clamp = engine::Clamp::kBoth,
+     .hint = "3–100", .fault_words = "`sides` must be a non-negative integer"},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamList kPolygonSettings{kPolygonMembers};
 
@@ -296,15 +296,18 @@ constexpr std::string_view kGridContents[] = {"graphic", "text", "unassigned"};
 constexpr engine::ParamDecl kGridMembers[] = {
     {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true},
-    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .clamp = engine::Clamp::kBoth,
+     .fault_words = "`cols` must be a non-negative integer"},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .clamp = engine::Clamp::kBoth,
+     .fault_words = "`rows` must be a non-negative integer"},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
-     .own_check = true, .clamp = engine::Clamp::kBelow},
+     .clamp = engine::Clamp::kBelow},
     engine::kSpreadParam,
     {.name = "shape", .type = T::kString, .suggested = kGridShapes},
     {.name = "content", .type = T::kString, .suggested = kGridContents},
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .clamp = engine::Clamp::kBoth,
+     .fault_words = "`sides` must be a non-negative integer"},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth},
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool},
 };

@@ -74,7 +74,7 @@ void take_size(const DeclaredView& p, std::string_view key, double& field) {
 // The angle of a shadow, bevel or satin: degrees, within a turn either way
 // (1e40 was kept, and no sine of it means a direction).
 void take_angle(const DeclaredView& p, std::string_view key, double& field) {
-  if (auto n = engine::read_number_in_range(p, key, -360, 360, "\u00b0")) field = *n;
+  if (auto n = p.number(key)) field = *n;
 }
 
 // `on` as given, else toggled.
@@ -333,11 +333,7 @@ CommandResult cmd_object_fill(Engine& engine, const engine::DeclaredView& view) 
   constexpr std::string_view kId = "object.fill";
   std::optional<std::string> swatch(view.text("swatch"));
   std::optional<float> tint;
-  if (const json::Value* t = view.value("tint")) {
-    const std::optional<double> n = t->is_number() ? t->get_f64() : std::nullopt;
-    if (!n || !(*n >= 0 && *n <= 1)) return fail(engine::invalid_params_error(kId, "`tint` is 0..1"));
-    tint = static_cast<float>(*n);
-  }
+  if (const std::optional<double> n = view.number("tint")) tint = static_cast<float>(*n);
   if (!swatch && !tint) return fail(engine::invalid_params_error(kId, "missing swatch"));
   if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
   auto ids = resolve_targets(engine, view);
@@ -457,7 +453,8 @@ CommandResult cmd_object_text_wrap(Engine& engine, const engine::DeclaredView& v
 // otherwise) and a tint from 0 to 1.
 constexpr engine::ParamDecl kFillMembers[] = {
     {.name = "swatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .fault_words = "`tint` is 0..1",
+     .above_words = "`tint` is 0..1"},
 };
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
 const engine::ParamList kFill{kFillParams};
@@ -501,7 +498,7 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
      .variant_words = true},
     {.name = "join", .type = T::kString, .values = doc::EnumTraits<doc::Join>::names, .map_form = true,
      .variant_words = true},
-    {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .clamp = engine::Clamp::kBoth},
     {.name = "start", .type = T::kString, .values = doc::EnumTraits<doc::Arrowhead>::names, .map_form = true,
      .variant_words = true},
     {.name = "end", .type = T::kString, .values = doc::EnumTraits<doc::Arrowhead>::names, .map_form = true,
@@ -532,7 +529,7 @@ CommandResult cmd_object_stroke(Engine& engine, const engine::DeclaredView& view
 // An opacity is brought into 0..1; a blend mode the handler does not know
 // is refused in its words.
 constexpr engine::ParamDecl kOpacityMembers[] = {
-    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .clamp = engine::Clamp::kBoth},
     {.name = "blend", .type = T::kString, .own_check = true, .length = engine::kNameLength,
      .hint = "normal or multiply or …"},
 };
@@ -548,7 +545,8 @@ constexpr engine::ParamDecl kEffectOn{.name = "on", .type = T::kBool};
 constexpr engine::ParamDecl kEffectDistance{
     .name = "distance", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"};
 constexpr engine::ParamDecl kEffectAngle{
-    .name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true};
+    .name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0",
+    .own_words = "`angle` must be from -360 to 360\u00b0, not {}", .above_words = "`angle` must be from -360 to 360\u00b0, not {}"};
 constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool};
 constexpr engine::ParamDecl kEffectOpacity = fraction("opacity");
 constexpr engine::ParamDecl kEffectSize{

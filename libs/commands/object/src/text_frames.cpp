@@ -35,10 +35,8 @@ std::string near_name_hint(const doc::Document& d, std::string_view name) {
 
 void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, const ColumnRuleValues& rule) {
   if (auto n = engine::uint_member(params, "columns")) o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
-  // A gutter or an inset below zero is none; one past the largest page is
-  // refused by name (1e40 was kept).
-  if (const json::Value* g = params.value("gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
-    if (auto n = engine::number_member(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
+  // A gutter below zero is none, as the declaration brings it.
+  if (auto n = params.number("gutter")) o.gutter = *n;
   // One number for every side, or four, each a number or null (that side
   // kept); an inset below zero is none.
   if (const std::optional<SideValues> sides = read_sides(params, "inset", -engine::kUnbounded, engine::kMaxPageSide)) {
@@ -279,8 +277,10 @@ CommandResult cmd_path_move_anchors(Engine& engine, const engine::DeclaredView& 
 // brought to zero; the column rule's numbers are refused past their range
 // in the handler's words.
 const engine::ParamDecl kFrameOptionParams[] = {
-    {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = 40, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = 40, .clamp = engine::Clamp::kAbove,
+     .fault_words = "`columns` must be a non-negative integer"},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow,
+     .above_words = "`gutter` must be at most 15552 pt, not {}"},
     {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow,
      .hint = "a number or top, left, bottom, right; null keeps that side"},
     {.name = "verticalJustification", .type = T::kAny, .values = doc::EnumTraits<doc::VerticalJustification>::names},

@@ -559,9 +559,8 @@ CommandResult cmd_transform_scale(Engine& engine, const engine::DeclaredView& vi
 }
 
 CommandResult cmd_transform_shear(Engine& engine, const engine::DeclaredView& params) {
-  double angle = engine::number_member(params, "angle").value_or(0);
-  if (std::isnan(angle)) angle = 0;
-  angle = std::clamp(angle, -85.0, 85.0);
+  // Brought into 85 degrees either way by the declaration.
+  const double angle = params.number("angle").value_or(0);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return transform_items_about_center(engine, *ids, {1, 0, std::tan(angle * kDegree), 1, 0, 0});
@@ -599,7 +598,6 @@ CommandResult cmd_object_match_attributes(Engine& engine, const engine::Declared
 CommandResult transform_set_scale_rotation(Engine& engine, const std::vector<ItemId>& ids, const DeclaredView& view,
                                            PanelValues values) {
   constexpr std::string_view kId = "transform.set";
-  if (values.shear) values.shear = std::clamp(*values.shear, -85.0, 85.0);
   if ((values.scale_x && std::abs(*values.scale_x) < 0.01) || (values.scale_y && std::abs(*values.scale_y) < 0.01))
     return fail(engine::invalid_params_error(kId, "scale too small"));
   return apply_transform_set_2(engine, ids, view.integer<std::uint64_t>("ref").value_or(4), values,
@@ -611,7 +609,7 @@ CommandResult cmd_transform_set(Engine& engine, const engine::DeclaredView& view
   auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   // The members the declaration leaves to the handler.
-  for (std::string_view key : {"x", "y", "width", "height", "shear"})
+  for (std::string_view key : {"x", "y", "width", "height"})
     if (auto v = engine::number_member(view, key); v && !std::isfinite(*v))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be a finite number", key)));
   PanelValues values{view.number("rotation"), engine::number_member(view, "shear"), view.number("scaleX"), view.number("scaleY")};
@@ -841,13 +839,14 @@ const engine::ParamList kAgain{kAgainParams};
 // A shear past 85 degrees either way is brought to it.
 constexpr engine::ParamDecl kShearMembers[] = {
     {.name = "angle", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .fallback = "0",
-     .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kShearParams = joined<kShearMembers, kTargetIdMembers>();
 const engine::ParamList kShear{kShearParams};
 
 constexpr engine::ParamDecl kMatchMembers[] = {
-    {.name = "from", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "from", .type = T::kInteger, .required = true, .minimum = 0,
+     .fault_words = "`from` must be a non-negative integer", .missing_words = "missing from"},
 };
 constexpr auto kMatchParams = joined<kMatchMembers, kTargetIdMembers>();
 const engine::ParamList kMatch{kMatchParams};
@@ -872,7 +871,7 @@ constexpr engine::ParamDecl kSetMembers[] = {
     {.name = "scaleX", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
     {.name = "scaleY", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
     {.name = "rotation", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0"},
-    {.name = "shear", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "shear", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .clamp = engine::Clamp::kBoth},
     {.name = "ref", .type = T::kInteger, .minimum = 0, .maximum = 8},
 };
 constexpr auto kSetParams = joined<kSetMembers, kTargetIdMembers>();

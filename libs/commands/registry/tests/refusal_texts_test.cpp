@@ -142,6 +142,20 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"form.set", R"({"ids":[25],"kind":3})", "form.set`: `kind`: textField|checkBox|comboBox|listBox|signature"},
       {"form.set", R"({"ids":[25],"kind":"button"})", "form.set`: `kind`: textField|checkBox|comboBox|listBox|signature"},
       {"color.settings", R"({"intent":"vivid"})", "color.settings`: unknown intent `vivid`"},
+      {"object.fill", R"({"ids":[25],"tint":"half"})", "object.fill`: `tint` is 0..1"},
+      {"object.fill", R"({"ids":[25],"tint":1.5})", "object.fill`: `tint` is 0..1"},
+      // Each passed over, the command answering as done.
+      {"flex.set", R"({"ids":[25],"cell":"centre"})", "flex.set`: `cell` is 0..8"},
+      {"tool.polygonSettings", R"({"sides":5.5})", "tool.polygonSettings`: `sides` must be a non-negative integer"},
+      {"frame.grid", R"({"rect":[10,10,200,200],"shape":"polygon","sides":5.5})",
+       "frame.grid`: `sides` must be a non-negative integer"},
+      {"object.matchAttributes", R"({"ids":[25],"from":-1})", "object.matchAttributes`: `from` must be a non-negative integer"},
+      {"object.matchAttributes", R"({"ids":[25]})", "object.matchAttributes`: missing from"},
+      {"object.textFrameOptions", R"({"ids":[25],"columns":-2})",
+       "object.textFrameOptions`: `columns` must be a non-negative integer"},
+      {"object.textFrameOptions", R"({"ids":[25],"gutter":20000})",
+       "object.textFrameOptions`: `gutter` must be at most 15552 pt, not 20000"},
+      {"object.dropShadow", R"({"ids":[25],"angle":-400})", "object.dropShadow`: `angle` must be from -360 to 360\u00b0, not -400"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
