@@ -108,8 +108,8 @@ CommandResult apply_table_drop_cells(Engine& engine, const engine::CellSelection
 }  // namespace
 
 CommandResult cmd_table_drop_cells(Engine& engine, const engine::DeclaredView& view) {
-  const std::optional<std::uint64_t> frame = commands::table::uint_member(view, "frame");
-  if (!frame) return fail(invalid(kName, "`frame` required"));
+  const std::optional<std::uint64_t> frame = view.integer<std::uint64_t>("frame");
+  if (!frame) return fail(invalid(kName, "`frame` required"));  // refused by its declaration first
   auto from = read_required_point_param(view, "from");
   if (!from) return fail(from.error());
   auto to = read_required_point_param(view, "to");

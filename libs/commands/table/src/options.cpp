@@ -312,14 +312,6 @@ CommandResult apply_table_distribute_rows(Engine& engine, const TableTarget& tar
 
 CommandResult cmd_table_distribute_rows(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.distributeRows";
-  if (const json::Value* rows = member(view, "rows")) {
-    const bool two = rows->is_array() && rows->size() == 2 && (*rows)[0].is_integer() && (*rows)[0].get_u64() &&
-                     (*rows)[1].is_integer() && (*rows)[1].get_u64();
-    if (!two) return fail(invalid(kName, "rows must be two non-negative row indices"));
-  }
-  for (std::string_view key : {"row", "story", "table"})
-    if (member(view, key) && !commands::table::uint_member(view, key))
-      return fail(invalid(kName, fmt::format("{} must be a non-negative integer", key)));
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto slot = engine::get_active_document_slot(engine);

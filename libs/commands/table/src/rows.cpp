@@ -45,13 +45,14 @@ constexpr engine::ParamDecl kTargetMembers[] = {
 const engine::ParamList kTargetOnly{kTargetMembers};
 // Distributing rows refuses a target that is no row index in its own words
 // ("story must be a non-negative integer", "rows must be two non-negative
-// row indices") before it looks for the table.
+// row indices") before it looks for the table; a table of -1 is no index
+// here.
 constexpr engine::ParamDecl kRowsTargetMembers[] = {
-    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
-     .special_words = "the table of the selection"},
-    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .hint = "a, b"},
-    {.name = "row", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "story", .type = T::kInteger, .minimum = 0, .fault_words = "story must be a non-negative integer"},
+    {.name = "table", .type = T::kInteger, .minimum = 0, .fault_words = "table must be a non-negative integer"},
+    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .hint = "a, b",
+     .fault_words = "rows must be two non-negative row indices", .items = {2, 2}},
+    {.name = "row", .type = T::kInteger, .minimum = 0, .fault_words = "row must be a non-negative integer"},
     {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger},
     {.name = "col", .type = T::kInteger, .minimum = 0},
 };
@@ -151,7 +152,8 @@ const engine::ParamList kInsertColumnRight{.members = kInsertColumnCountMembers,
 
 constexpr engine::ParamDecl kDropCellsMembers[] = {
     // Refused in the drag's words when it is no frame id ("`frame` required").
-    {.name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`frame` required",
+     .missing_words = "`frame` required"},
     {.name = "from", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true, .hint = "x, y"},
     {.name = "to", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
@@ -228,8 +230,11 @@ constexpr engine::ParamDecl kRowHeightOwn[] = {
 constexpr auto kRowHeightMembers = joined<kTargetMembers, kRowHeightOwn>();
 const engine::ParamList kRowHeight{kRowHeightMembers};
 constexpr engine::ParamDecl kColumnWidthOwn[] = {
+    // Brought into 3..10000; any other value, null and none are "missing
+    // width".
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 3, .maximum = 10000, .unit = "pt",
-     .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth, .fault_words = "missing width", .missing_words = "missing width",
+     .refuses_null = true},
 };
 constexpr auto kColumnWidthMembers = joined<kTargetMembers, kColumnWidthOwn>();
 constexpr engine::ValueRule kColumnWidthRules[] = {{kColumnsRule, columns_past_the_page_on_width}};

@@ -339,10 +339,8 @@ CommandResult cmd_table_set_column_width(Engine& engine, const engine::DeclaredV
   constexpr std::string_view kName = "table.setColumnWidth";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  std::optional<double> width = number_member(view, "width");
-  if (!width) return fail(invalid(kName, "missing width"));
-  const double w = std::isfinite(*width) ? std::clamp(*width, 3.0, 10000.0) : 3.0;
-  return apply_table_set_column_width(engine, *target, w);
+  // Its declaration holds it to a number and brings it into 3..10000.
+  return apply_table_set_column_width(engine, *target, view.number("width").value_or(3.0));
 }
 
 namespace {

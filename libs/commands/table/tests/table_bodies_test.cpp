@@ -383,7 +383,11 @@ TEST_F(TableBodies, RowHeightsAndColumnWidths) {
   EXPECT_EQ(table(id).rows[0].height, 10000);
   const RefusedCase refused[] = {
       {"table.setColumnWidth", json::Value::object({{"width", "3"}}),
-       "invalid parameters for `table.setColumnWidth`: `width` must be a number"},
+       "invalid parameters for `table.setColumnWidth`: missing width"},
+      {"table.setColumnWidth", json::Value::object({{"width", json::Value()}}),
+       "invalid parameters for `table.setColumnWidth`: missing width"},
+      {"table.setColumnWidth", json::Value::empty_object(),
+       "invalid parameters for `table.setColumnWidth`: missing width"},
       {"table.setRowHeight", json::Value::object({{"mode", "Exactly"}}),
        "invalid parameters for `table.setRowHeight`: unknown mode `Exactly`"},
       {"table.setRowHeight", json::Value::object({{"mode", 1}}),

@@ -69,6 +69,11 @@ TEST_F(TableDrop, WholeRowsAndColumnsMoveAsABlock) {
       {"table.dropCells",
        json::Value::object({{"frame", -1}, {"from", json::Value::array({0, 0})}, {"to", json::Value::array({0, 0})}}),
        "invalid parameters for `table.dropCells`: `frame` required"},
+      {"table.dropCells",
+       json::Value::object({{"frame", "10"}, {"from", json::Value::array({0, 0})}, {"to", json::Value::array({0, 0})}}),
+       "invalid parameters for `table.dropCells`: `frame` required"},
+      {"table.dropCells", json::Value::object({{"from", json::Value::array({0, 0})}, {"to", json::Value::array({0, 0})}}),
+       "invalid parameters for `table.dropCells`: `frame` required"},
   };
   expect_refused(refused);
   // Starting outside the selection is a text drag, run by the text commands

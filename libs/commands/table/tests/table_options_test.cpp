@@ -222,8 +222,22 @@ TEST_F(TableOptionsTest, DistributeRowsKeepsTheComposedTotal) {
        "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
       {"table.distributeRows", json::Value::object({{"rows", json::Value::array({1, -1})}}),
        "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      {"table.distributeRows", json::Value::object({{"rows", json::Value::array({0, 1, 2})}}),
+       "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      {"table.distributeRows", json::Value::object({{"rows", json::Value::array({0, 1.5})}}),
+       "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      {"table.distributeRows", json::Value::object({{"rows", "0,1"}}),
+       "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      // Any fault of an index is worded alike: of another type, fractional
+      // or negative, the selection's table of -1 too.
       {"table.distributeRows", json::Value::object({{"story", "1"}}),
-       "invalid parameters for `table.distributeRows`: `story` must be an integer"},
+       "invalid parameters for `table.distributeRows`: story must be a non-negative integer"},
+      {"table.distributeRows", json::Value::object({{"story", 1.5}}),
+       "invalid parameters for `table.distributeRows`: story must be a non-negative integer"},
+      {"table.distributeRows", json::Value::object({{"table", -1}}),
+       "invalid parameters for `table.distributeRows`: table must be a non-negative integer"},
+      {"table.distributeRows", json::Value::object({{"row", true}}),
+       "invalid parameters for `table.distributeRows`: row must be a non-negative integer"},
       {"table.distributeRows", json::Value(3),
        "invalid parameters for `table.distributeRows`: parameters must be an object"},
   };
