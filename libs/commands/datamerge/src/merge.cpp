@@ -549,8 +549,8 @@ const engine::ParamList kDataOptions{kDataOptionMembers};
 constexpr std::string_view kDelimiters[] = {"comma", "tab", "semicolon"};
 constexpr std::string_view kRoles[] = {"text", "image", "qr", "hyperlink"};
 // A data source: a file by its path, or its bytes (base64) with its name;
-// for a merge or a look at its fields, text (`csv`) or `rows` too, which
-// the source reader refuses in its words when they are of another type. A
+// for a merge or a look at its fields, text (`csv`) or `rows` too, refused
+// in the source reader's words when they are of another type or null. A
 // delimiter and a role not among their words are refused in the handlers'.
 constexpr engine::ParamDecl kSourceFileMembers[] = {
     {.name = "path", .type = T::kString},
@@ -564,8 +564,8 @@ constexpr engine::ParamDecl kSourceFileMembers[] = {
 };
 const engine::ParamList kSourceSelect{kSourceFileMembers};
 constexpr engine::ParamDecl kGivenSourceMembers[] = {
-    {.name = "csv", .type = T::kString, .own_check = true},
-    {.name = "rows", .type = T::kArray, .own_check = true},
+    {.name = "csv", .type = T::kString, .fault_words = "csv must be a string", .refuses_null = true},
+    {.name = "rows", .type = T::kArray, .fault_words = "rows must be an array", .refuses_null = true},
 };
 constexpr auto kFieldsMembers = engine::joined<kGivenSourceMembers, kSourceFileMembers>();
 const engine::ParamList kFields{kFieldsMembers};

@@ -170,19 +170,18 @@ std::optional<std::string> folder_of_file(const std::optional<std::string>& path
 
 Result<MergeData, std::string> read_merge_data_param(const engine::DeclaredView& params) {
   if (given(params, "rows")) {
+    // Its declaration holds it to an array, null too refused there.
     const json::Value* rows = params.value("rows");
-    if (!rows || !rows->is_array()) return fail(std::string("rows must be an array"));
-    auto parsed = parse_json_rows(*rows->as_array());
+    auto parsed = parse_json_rows(rows && rows->is_array() ? *rows->as_array() : json::Array{});
     if (!parsed) return fail(std::move(parsed.error()));
     return MergeData{std::move(*parsed), std::nullopt, "the rows"};
   }
   if (given(params, "csv")) {
-    const std::optional<std::string_view> csv = params.text("csv");
-    if (!csv) return fail(std::string("csv must be a string"));
+    const std::string_view csv = params.text("csv").value_or("");  // a text, as declared
     auto delimiter = parse_delimiter_param(params);
     if (!delimiter) return fail(std::move(delimiter.error()));
     std::string name = text_string(params, "name").value_or("data.csv");
-    auto parsed = parse_delimited_text(std::string(*csv), name, *delimiter);
+    auto parsed = parse_delimited_text(std::string(csv), name, *delimiter);
     if (!parsed) return fail(std::move(parsed.error()));
     return MergeData{std::move(*parsed), std::nullopt, std::move(name)};
   }
