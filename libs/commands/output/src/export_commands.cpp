@@ -29,6 +29,9 @@ namespace qw::commands {
 namespace {
 
 constexpr std::string_view kExportPdf = "file.exportPdf";
+// The refusal of any fault of the flattener's resolution, a word that is
+// none of high, medium and low too.
+constexpr std::string_view kFlattenWords = "`flatten`: high|medium|low or 36–1200 ppi";
 const std::string_view kFileMenu[] = {"File"};
 
 std::string compact(const json::Value& v) { return json::to_compact(v).value_or(std::string("null")); }
@@ -132,22 +135,18 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const en
   const auto invalid = [](std::string message) {
     return fail(engine::CommandError::invalid_params(std::string(kExportPdf), std::move(message)));
   };
-  // Transparency flattening resolution.
+  // Transparency flattening resolution: its declaration holds it to a
+  // switch, a word or a resolution of 36 to 1200 ppi; the word is read here.
   if (const json::Value* f = params.value("flatten"); f && !f->is_null()) {
-    const auto bad = [&] { return invalid("`flatten`: high|medium|low or 36–1200 ppi"); };
     if (const std::optional<bool> b = f->get_bool()) {
       if (*b) o.flatten_ppi = 300;
     } else if (const std::string* s = f->as_string()) {
       if (*s == "high") o.flatten_ppi = 300;
       else if (*s == "medium") o.flatten_ppi = 150;
       else if (*s == "low") o.flatten_ppi = 72;
-      else return bad();
-    } else if (f->is_number()) {
-      const double v = *f->get_f64();
-      if (!(v >= 36 && v <= 1200)) return bad();
-      o.flatten_ppi = v;
-    } else {
-      return bad();
+      else return invalid(std::string(kFlattenWords));
+    } else if (const std::optional<double> ppi = f->get_f64()) {
+      o.flatten_ppi = *ppi;
     }
   }
   // The view options, checked before anything is exported.
@@ -432,10 +431,11 @@ constexpr T kFlattenForms[] = {T::kString, T::kBool, T::kNumber};
 constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     kPath,
     // high|medium|low, true, or a resolution from 36 to 1200 ppi.
-    {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi", .own_check = true,
+    {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi",
      .hint = "high or medium or low or a resolution in ppi; Transparency Flattener: spreads with transparency are "
              "rasterised",
-     .suggested = kFlattenLevels, .forms = kFlattenForms},
+     .suggested = kFlattenLevels, .forms = kFlattenForms, .fault_words = kFlattenWords,
+     .above_words = kFlattenWords},
     {.name = "fullScreen", .type = T::kBool, .fallback = "false"},
     {.name = "bookmarksPanel", .type = T::kBool, .fallback = "false"},
     {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_words = "unknown pageLayout `{}`"},
