@@ -527,14 +527,17 @@ constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString, .required 
 constexpr engine::ParamDecl kPathMembers[] = {kPath};
 const engine::ParamList kPathOnly{kPathMembers};
 // An index past the end adds the document last.
-const engine::ParamDecl kAddMembers[] = {kPath, {.name = "at", .type = T::kInteger, .minimum = 0, .own_check = true,
-                                         .hint = "a position, counted from 0"}};
+const engine::ParamDecl kAddMembers[] = {kPath, {.name = "at", .type = T::kInteger, .minimum = 0,
+                                         .hint = "a position, counted from 0",
+                                         .fault_words = "`at` must be a non-negative integer"}};
 const engine::ParamList kAdd{kAddMembers};
 const engine::ParamDecl kRemoveMembers[] = {
-    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true}};
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0,
+     .fault_words = "`index` must be a non-negative integer"}};
 const engine::ParamList kRemove{kRemoveMembers};
 const engine::ParamDecl kStyleSourceMembers[] = {
-    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true}};
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0",
+     .fault_words = "`index` must be a non-negative integer"}};
 const engine::ParamList kStyleSource{kStyleSourceMembers};
 
 }  // namespace

@@ -156,6 +156,10 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"object.textFrameOptions", R"({"ids":[25],"gutter":20000})",
        "object.textFrameOptions`: `gutter` must be at most 15552 pt, not 20000"},
       {"object.dropShadow", R"({"ids":[25],"angle":-400})", "object.dropShadow`: `angle` must be from -360 to 360\u00b0, not -400"},
+      {"text.select", R"({"story":26,"anchor":-1})", "text.select`: `anchor` must be a UTF-8 byte offset (a non-negative integer)"},
+      {"story.unlink", R"({"story":"26"})", "story.unlink`: `story` must be a non-negative integer"},
+      // Passed over beside a story, the command answering as done.
+      {"story.get", R"({"story":26,"frame":2.5})", "story.get`: `frame` must be a non-negative integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));

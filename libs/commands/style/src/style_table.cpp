@@ -19,7 +19,7 @@ constexpr std::string_view kPaintTargets[] = {"fill", "stroke"};
 const engine::ParamDecl kSwatchCreateMembers[] = {
     {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "color", .type = T::kAny, .required = true, .own_check = true, .entry = engine::Entry::kColour},
-    {.name = "spot", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "spot", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kSwatchCreate{kSwatchCreateMembers};
 const engine::ParamDecl kObjectColorMembers[] = {
@@ -159,18 +159,19 @@ const engine::ParamList kObjectCreate{kObjectCreateMembers};
 // A stop's location, opacity and midpoint past their ranges are brought
 // into them; its colour is read in each of its notations by its reader.
 constexpr engine::ParamDecl kGradientStopMembers[] = {
-    {.name = "location", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "location", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth},
     {.name = "color", .type = T::kAny, .required = true, .own_check = true},
     {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .fallback = "100",
-     .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth},
     {.name = "midpoint", .type = T::kNumber, .minimum = 13, .maximum = 87, .unit = "%", .fallback = "50",
-     .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamDecl kGradientMembers[] = {
     {.name = "kind", .type = T::kString, .values = kGradientKinds, .own_words = "unknown kind {}"},
     {.name = "stops", .type = T::kArray, .members = kGradientStopMembers, .element = T::kObject},
     {.name = "reverse", .type = T::kBool, .fallback = "false"},
-    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
+    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0",
+     .own_words = "`angle` must be from -360 to 360\u00b0, not {}", .above_words = "`angle` must be from -360 to 360\u00b0, not {}"},
     {.name = "from", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true, .hint = "x, y"},
     {.name = "to", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,

@@ -230,17 +230,20 @@ constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMa
 // A story by id, read in the handlers' words ("missing story"); the new
 // frame's corners lie within the widest spread.
 const engine::ParamDecl kPlaceMembers[] = {
-    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true, .hint = "parent"},
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .hint = "parent",
+     .fault_words = "`story` must be a non-negative integer"},
     {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true},
     {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
 };
 const engine::ParamList kPlace{kPlaceMembers};
 const engine::ParamDecl kUpdateMembers[] = {{.name = "story", .type = T::kInteger, .minimum = 0, .nullable = true,
-                                             .own_check = true, .hint = "default: every out-of-date linked story"}};
+                                             .hint = "default: every out-of-date linked story",
+                                             .fault_words = "`story` must be a non-negative integer"}};
 const engine::ParamList kUpdate{kUpdateMembers};
 const engine::ParamDecl kUnlinkMembers[] = {
-    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true}};
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0,
+     .fault_words = "`story` must be a non-negative integer"}};
 const engine::ParamList kUnlink{kUnlinkMembers};
 
 }  // namespace

@@ -25,15 +25,17 @@ constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMa
 // widest spread, and the words of a direction, a unit or a case by the
 // handler that names one it does not know; a flag that is no flag is
 // refused here ("must be true or false").
-constexpr engine::ParamDecl kFrame{
-    .name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
-constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .required = true, .minimum = 0,
+                                   .fault_words = "`frame` must be a non-negative integer"};
+constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0,
+                                        .fault_words = "`frame` must be a non-negative integer"};
 constexpr engine::ParamDecl kPoint{.name = "point", .type = T::kArray, .required = true, .minimum = -kReach,
                                    .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true,
                                    .hint = "x, y; spread coordinates"};
-constexpr engine::ParamDecl kStory{
-    .name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
-constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .required = true, .minimum = 0,
+                                   .fault_words = "`story` must be a non-negative integer"};
+constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0,
+                                        .fault_words = "`story` must be a non-negative integer"};
 constexpr engine::ParamDecl kText{.name = "text", .type = T::kString, .required = true};
 constexpr engine::ParamDecl kOn{.name = "on", .type = T::kBool};
 
@@ -41,9 +43,9 @@ constexpr engine::ParamDecl kOn{.name = "on", .type = T::kBool};
 constexpr engine::ParamDecl flag(std::string_view name) {
   return {.name = name, .type = T::kBool, .fallback = "false"};
 }
-// A byte offset into a story's text.
-constexpr engine::ParamDecl offset(std::string_view name, bool required) {
-  return {.name = name, .type = T::kInteger, .required = required, .minimum = 0, .own_check = true};
+// A byte offset into a story's text, any fault of it in `words`.
+constexpr engine::ParamDecl offset(std::string_view name, bool required, std::string_view words) {
+  return {.name = name, .type = T::kInteger, .required = required, .minimum = 0, .fault_words = words};
 }
 
 const engine::ParamDecl kPointMembers[] = {kFrame, kPoint};
@@ -56,7 +58,7 @@ const engine::ParamDecl kSelectAtMembers[] = {
     kFrame, kPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_words = "unknown unit `{}` (word, line, paragraph or story)"}};
 const engine::ParamList kSelectAt{kSelectAtMembers};
 // Offsets left out are the story's start; past its end, its end.
-const engine::ParamDecl kSelectMembers[] = {kStory, offset("anchor", false), offset("focus", false)};
+const engine::ParamDecl kSelectMembers[] = {kStory, offset("anchor", false, "`anchor` must be a UTF-8 byte offset (a non-negative integer)"), offset("focus", false, "`focus` must be a UTF-8 byte offset (a non-negative integer)")};
 const engine::ParamList kSelect{kSelectMembers};
 const engine::ParamDecl kInsertMembers[] = {kText, flag("raw")};
 const engine::ParamList kInsert{kInsertMembers};
@@ -83,8 +85,10 @@ const engine::ParamList kSetText{kSetTextMembers};
 // start left out (or given as null) is the story's start, an end left out
 // the start.
 const engine::ParamDecl kReplaceRangeMembers[] = {
-    kStory, {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
-    offset("end", false), kText};
+    kStory,
+    {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0",
+     .fault_words = "`start` must be a UTF-8 byte offset (a non-negative integer)"},
+    offset("end", false, "`end` must be a UTF-8 byte offset (a non-negative integer)"), kText};
 // An end before the start is kept (the text goes in at the start) and said.
 std::optional<engine::RuleBreach> end_before_start(const Engine&, const engine::DeclaredView& call) {
   const std::optional<std::uint64_t> start = call.integer<std::uint64_t>("start");
