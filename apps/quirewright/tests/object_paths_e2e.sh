@@ -7,7 +7,8 @@
 # over the canvas floats, dragged back onto the dock's tabs docks again,
 # and neither drag moves the view or the document; Export PDF… filled in
 # (a page range typed, crop marks ticked, tagging cleared) and confirmed by
-# Enter writes the page asked for next to the saved document.
+# Enter writes the page asked for next to the saved document; Ctrl+J and a
+# page typed at once go to that page.
 #   object_paths_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -126,4 +127,14 @@ grep -q '^Tagged: *no$' "$t/pdfinfo.txt" || fail "Tagged PDF cleared gave $(grep
 # Crop marks widen the sheet past the A4 page.
 awk '/^Page size:/ { exit !($3 > 600 && $5 > 850) }' "$t/pdfinfo.txt" || fail "crop marks ticked gave $(grep '^Page size' "$t/pdfinfo.txt")"
 ok "File > Export PDF… with 2 typed, crop marks ticked and tagging cleared writes page 2 alone, marked and untagged"
+
+# --- Go to Page from its shortcut, the page typed at once ---------------------------------------
+until_ui '.currentPage == 0' || fail "the view stands on page index $(jq .currentPage "$t/now.json") before Go to Page"
+press ctrl+j
+until_ui '.dialog.id == "goToPage"' || fail "Ctrl+J opened $(jq -c .dialog "$t/now.json")"
+typed 2
+until_ui '.dialog.fields.page == "2"' || fail "2 typed after Ctrl+J gave the page field $(jq -c .dialog.fields.page "$t/now.json") (the focus on $(focused_widgets))"
+press Return
+until_ui '.dialog == null and .currentPage == 1' || fail "Enter in Go to Page left $(jq -c '{dialog, currentPage}' "$t/now.json")"
+ok "Ctrl+J, 2 typed at once and Enter bring page 2 into view"
 quit

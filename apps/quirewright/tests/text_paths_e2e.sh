@@ -6,8 +6,8 @@
 # right by the Paragraph panel's buttons; a line selected by Shift+End
 # takes a font found by the control bar's font search, a size typed into
 # the bar's size field and a paragraph style picked from its style box;
-# Find/Change opened by Ctrl+F, typed into and run by Change All, then
-# undone; the view zoomed by Ctrl+= and Ctrl+-, by View > Zoom In and
+# Find/Change opened by Ctrl+F, typed into at once and after Tab, run by
+# Change All, then undone; the view zoomed by Ctrl+= and Ctrl+-, by View > Zoom In and
 # fitted by Ctrl+0. Only the selected text takes each change, and the keys
 # typed into a field never reach the story.
 #   text_paths_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
@@ -128,8 +128,13 @@ steps=$(undo_steps)
 press ctrl+f
 until_ui '.dialog.id == "findChange"' || fail "Ctrl+F opened $(jq -c .dialog "$t/now.json")"
 dialog_fits "Find/Change"
-type_field dialog_find gamma
-type_field dialog_change Gamma
+# The keys typed at once go to Find what, Tab takes them on to Change to.
+typed gamma
+until_ui '.dialog.fields.find == "gamma"' || fail "gamma typed after Ctrl+F gave Find what $(jq -c .dialog.fields.find "$t/now.json") (the focus on $(focused_widgets))"
+press Tab
+until_ui '.widgetStates.dialog_change // [] | index("focused")' || fail "Tab left the focus on $(focused_widgets)"
+typed Gamma
+until_ui '.dialog.fields.change == "Gamma"' || fail "Gamma typed after Tab gave Change to $(jq -c .dialog.fields.change "$t/now.json")"
 shot find-change
 click_shown dialog_change_all
 text_is "${text/gamma/Gamma}"
@@ -140,7 +145,7 @@ until_ui '.dialog == null' || fail "Escape left Find/Change open"
 text_is "${text/gamma/Gamma}"
 press ctrl+z
 text_is "$text"
-ok "Find/Change from Ctrl+F, typed into and run by Change All replaces gamma, and Ctrl+Z takes it back"
+ok "Find/Change from Ctrl+F takes gamma typed at once and Gamma after Tab; Change All replaces it, and Ctrl+Z takes it back"
 
 # --- the zoom by keys and by the View menu ----------------------------------------------------
 zoom() { app --method ui.inspect | jq '.view.zoom'; }

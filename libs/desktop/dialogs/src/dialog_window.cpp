@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -159,7 +160,44 @@ void show_dialog_body(DialogFrame& frame, const DialogKind* kind) {
 // leaves below the title with the button row, so a long body scrolls and
 // OK stays in reach. Gives whether the body's height changed, so the area
 // is fitted to it on the next frame.
-bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
+// A dialog opens with the keys in its first field, its text selected, as
+// a person who opens Go to Page or Find/Change from a shortcut types at
+// once. Once the body has drawn, its first text or number field (in the
+// order drawn) is activated for typing in the next frame, over the few
+// frames the dialog takes to show, until something in the dialog holds
+// the keys (that field, or whatever a click reached first). What held the
+// keys before the dialog (the canvas, a panel's field) does not count.
+void focus_first_field(DialogFrame& frame, bool opening) {
+  uikit::WidgetStore& store = frame.window.widget_store();
+  int& frames_left = store.get<int>(ImHashStr("dialog_first_field"));
+  if (opening) frames_left = 3;
+  if (frames_left <= 0) return;
+  --frames_left;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiWindow* dialog = ImGui::GetCurrentWindow()->RootWindow;
+  // Held by what this frame drew in the dialog (not a field of a dialog
+  // this one took the window over from, whose hold ends with the frame).
+  if (g.ActiveId != 0 && g.ActiveIdIsAlive == g.ActiveId && g.ActiveIdWindow &&
+      g.ActiveIdWindow->RootWindow == dialog) {
+    frames_left = 0;
+    return;
+  }
+  const int now = ImGui::GetFrameCount();
+  std::optional<uikit::WidgetRect> first;
+  for (const auto& [name, r] : uikit::recent_widget_rects(store)) {
+    if (r.frame < now - 1 || r.root != dialog->ID || r.item == 0) continue;
+    if (r.access.role != uikit::AccessRole::text_field && r.access.role != uikit::AccessRole::spin_field) continue;
+    if (!first || r.order < first->order) first = r;
+  }
+  if (!first) return;
+  // A record of the frame before stands for a field drawn in this one: a
+  // body's entries are recorded as their frame ends. Asked for as text input, its text is selected whatever the field kept
+  // from the last time it was typed into.
+  g.NavNextActivateId = first->item;
+  g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
+}
+
+bool dialog_body_area(DialogFrame& frame, const DialogKind* kind, bool opening) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float button_row = std::max(ImGui::GetFrameHeight(), ImGui::GetTextLineHeight() + 2 * style.FramePadding.y);
   const float used = ImGui::GetCursorPosY() - style.WindowPadding.y;
@@ -190,6 +228,7 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   // its grids, lines, labels, check boxes and headings from the right edge.
   frame.mirrored = dialog_reads_right_to_left(frame);
   show_dialog_body(frame, kind);
+  focus_first_field(frame, opening);
   ImGui::PopItemWidth();
   frame.width = width;
   const float measured = std::max(1.f, ImGui::GetCursorPosY() - style.ItemSpacing.y);
@@ -346,7 +385,7 @@ DialogAction show_dialog_frame_body(DialogFrameInput input) {
   ImGui::PushItemWidth(frame.width);
   show_dialog_title_row(frame.state, window, title, frame.width, drag);
   ImGui::Dummy(ImVec2(0, 10));
-  const bool body_changed = dialog_body_area(frame, kind);
+  const bool body_changed = dialog_body_area(frame, kind, opening);
   status_line(frame);
   if (frame.enter_taken) keys.enter = false;
   ImGui::Dummy(ImVec2(0, 12));
