@@ -414,7 +414,11 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   if (method == "ui.drag") return click_request(state, window, params, true);
   if (method == "ui.pointer") return pointer_request_result(state, window, params);
   if (method == "ui.dialog.open") return dialog_open_request(state, as_params(params));
-  if (method == "ui.dialog.set") return dialog_set_request(state, as_params(params));
+  if (method == "ui.dialog.set") {
+    Outcome set = dialog_set_request(state, as_params(params));
+    if (set && window) dialog_fields_set_from_outside(*window);
+    return set;
+  }
   if (method == "ui.dialog.cancel") {
     if (!state.dialog) return fail(std::string("no dialog open"));
     cancel_dialog(state);

@@ -1,10 +1,12 @@
 // Where the keys go in a dialog just opened: into its first field, so that
 // a person who opens Go to Page or Find/Change from a shortcut types the
-// page or the text at once.
+// page or the text at once; and a value a control client gives that field
+// meanwhile stands.
 #include <gtest/gtest.h>
 
 #include "dialog_window_fixture.hpp"
 
+#include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/doc/new_document.hpp"
@@ -58,6 +60,24 @@ TEST_F(DialogFocus, AClickOnAnotherFieldBeforeTypingKeepsTheKeysThere) {
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(get_json_field_as_string(*state.dialog, "change"), "Gamma");
   EXPECT_EQ(get_json_field_as_string(*state.dialog, "find"), "");
+}
+
+// The field being typed into keeps its own text and writes it back each
+// frame: a value set over the control port while it holds the keys was
+// lost under it, and OK then ran with the typed text.
+TEST_F(DialogFocus, AValueGivenFromOutsideStandsOverTheFieldHoldingTheKeys) {
+  ASSERT_TRUE(window);
+  EXPECT_EQ(typed_into("goToPage", "page", "2"), "2");
+  const json::Value reply = control_method_reply(state, window.get(), "ui.dialog.set",
+                                                 json::Value::object({{"field", "page"}, {"value", "3"}}));
+  EXPECT_EQ(reply["ok"], json::Value(true));
+  frames();
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(get_json_field_as_string(*state.dialog, "page"), "3");
+  // Typed into again after a click, the field starts from the value given.
+  click("dialog_page");
+  keys({uikit::typed_text("0")});
+  EXPECT_EQ(get_json_field_as_string(*state.dialog, "page"), "30");
 }
 
 }  // namespace

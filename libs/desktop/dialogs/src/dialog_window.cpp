@@ -197,6 +197,19 @@ void focus_first_field(DialogFrame& frame, bool opening) {
   g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
 }
 
+constexpr const char* kFieldsSetFromOutside = "dialog_fields_set_from_outside";
+
+// See `dialog_fields_set_from_outside`: a field held for typing keeps its
+// own text and writes it back into the dialog each frame.
+void end_typing_over_values_given(uikit::Window& window) {
+  bool& given = window.widget_store().get<bool>(ImHashStr(kFieldsSetFromOutside));
+  if (!given) return;
+  given = false;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.ActiveIdWindow && g.ActiveIdWindow->RootWindow == ImGui::GetCurrentWindow()->RootWindow)
+    ImGui::ClearActiveID();
+}
+
 bool dialog_body_area(DialogFrame& frame, const DialogKind* kind, bool opening) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float button_row = std::max(ImGui::GetFrameHeight(), ImGui::GetTextLineHeight() + 2 * style.FramePadding.y);
@@ -379,6 +392,7 @@ DialogAction show_dialog_frame_body(DialogFrameInput input) {
   auto& [frame, kind, keys, title, drag] = input;
   uikit::Window& window = frame.window;
   const bool opening = dialog_opening(window, frame.dialog.id);
+  end_typing_over_values_given(window);
   // An alert without a title is named for what it is.
   uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
                          title.empty() ? std::string(tr(frame.state, "Alert")) : title);
@@ -451,6 +465,10 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     ImGui::EndPopup();
   }
   answer_dialog(state, std::move(copy), action);
+}
+
+void dialog_fields_set_from_outside(uikit::Window& window) {
+  window.widget_store().get<bool>(ImHashStr(kFieldsSetFromOutside)) = true;
 }
 
 void install_dialog_window(AppState& state) { (void)state; }

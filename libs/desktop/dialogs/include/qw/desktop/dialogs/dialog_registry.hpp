@@ -172,6 +172,11 @@ std::string dialog_title(const AppState& state, const DialogState& dialog);
 // The open dialog drawn as a modal window, once a frame; OK and Cancel act
 // after the window is drawn.
 void show_dialog_window(AppState& state, uikit::Window& window);
+// A field of the open dialog was given a value from outside (a control
+// request): the next frame ends any typing in the dialog's fields, so the
+// field typed into shows the value given instead of writing its own text
+// back over it.
+void dialog_fields_set_from_outside(uikit::Window& window);
 
 // The most a dialog's body may take of a screen `screen_height` tall: the
 // room inside the window's padding and stroke, less 16, the title's
