@@ -186,9 +186,21 @@ std::optional<std::string_view> intern_tag(std::string tag) {
   return std::string_view(table.tags.back());
 }
 
-std::optional<std::string_view> parse_language_text(std::string_view text) {
+// What a language text names before a tag made from a code is kept: that
+// tag (`made`), or one of the constant tags.
+struct NamedTag {
+  std::string made;
+  std::string_view constant;
+};
+
+std::string_view without_id_prefix(std::string_view text) {
   std::string_view s = unicode::trim_white(text);
   if (s.size() >= 4 && s.starts_with("$ID/")) s.remove_prefix(4);
+  return s;
+}
+
+std::optional<NamedTag> named_tag(std::string_view text) {
+  const std::string_view s = without_id_prefix(text);
   const std::string lower = unicode::full_lower(s);
 
   std::vector<std::string> words;
@@ -213,17 +225,17 @@ std::optional<std::string_view> parse_language_text(std::string_view text) {
     return false;
   };
   if (words[0] == "zh" || has("chinese")) {
-    if (has("hans")) return "zh-Hans";
-    if (has("hant")) return "zh-Hant";
-    if (has("cn") || has("sg") || has("simplified")) return "zh-Hans";
-    if (has("tw") || has("hk") || has("mo") || has("traditional")) return "zh-Hant";
-    return "zh";
+    if (has("hans")) return NamedTag{{}, "zh-Hans"};
+    if (has("hant")) return NamedTag{{}, "zh-Hant"};
+    if (has("cn") || has("sg") || has("simplified")) return NamedTag{{}, "zh-Hans"};
+    if (has("tw") || has("hk") || has("mo") || has("traditional")) return NamedTag{{}, "zh-Hant"};
+    return NamedTag{{}, "zh"};
   }
 
   auto is_code = [](const std::string& w) {
     return (w.size() == 2 || w.size() == 3) && all_of_class(w, true);
   };
-  if (words.size() == 1 && is_code(words[0])) return intern_tag(words[0]);
+  if (words.size() == 1 && is_code(words[0])) return NamedTag{words[0], {}};
   if ((words.size() == 2 || words.size() == 3) && is_code(words[0])) {
     const std::string& region = words[1];
     const bool region_ok = (region.size() == 2 && all_of_class(region, true)) ||
@@ -233,7 +245,7 @@ std::optional<std::string_view> parse_language_text(std::string_view text) {
     if (region_ok && third_ok) {
       std::string tag = words[0] + "-";
       for (char c : region) tag += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      return intern_tag(std::move(tag));
+      return NamedTag{std::move(tag), {}};
     }
   }
 
@@ -252,7 +264,7 @@ std::optional<std::string_view> parse_language_text(std::string_view text) {
       {"norwegian nynorsk", "nn"},
   };
   for (auto [name, tag] : kNames)
-    if (joined == name) return tag;
+    if (joined == name) return NamedTag{{}, tag};
   static constexpr std::pair<std::string_view, std::string_view> kFirstWords[] = {
       {"english", "en"},   {"german", "de"},     {"french", "fr"},    {"spanish", "es"},
       {"catalan", "ca"},   {"italian", "it"},    {"portuguese", "pt"}, {"romanian", "ro"},
@@ -265,8 +277,15 @@ std::optional<std::string_view> parse_language_text(std::string_view text) {
       {"arabic", "ar"},    {"persian", "fa"},
   };
   for (auto [name, tag] : kFirstWords)
-    if (words[0] == name) return tag;
+    if (words[0] == name) return NamedTag{{}, tag};
   return std::nullopt;
+}
+
+std::optional<std::string_view> parse_language_text(std::string_view text) {
+  std::optional<NamedTag> named = named_tag(text);
+  if (!named) return std::nullopt;
+  if (!named->made.empty()) return intern_tag(std::move(named->made));
+  return named->constant;
 }
 
 }  // namespace
@@ -283,6 +302,24 @@ std::optional<std::string_view> parse_language(std::string_view text) {
   last_text.assign(text);
   known = true;
   return last_answer;
+}
+
+bool names_a_language(std::string_view text) {
+  return without_id_prefix(text) == kNoLanguage || named_tag(text).has_value();
+}
+
+std::span<const std::string_view> language_choices() {
+  static constexpr std::string_view kChoices[] = {
+      kNoLanguage,            "English: USA",          "English: UK",          "English: Canadian",
+      "German: 2006 Reform",  "German: Swiss 2006 Reform", "French",       "French: Canadian",
+      "Spanish",              "Italian",               "Portuguese",           "Portuguese: Brazilian",
+      "Dutch: 2005 Reform",   "Danish",                "Swedish",              "Norwegian: Bokm\u00E5l",
+      "Finnish",              "Polish",                "Czech",                "Hungarian",
+      "Greek",                "Russian",               "Ukrainian",            "Georgian",
+      "Turkish",              "Japanese",              "Chinese",              "Chinese: Simplified",
+      "Chinese: Traditional", "Korean",                "Arabic",               "Hebrew",
+  };
+  return kChoices;
 }
 
 }  // namespace qw::doc

@@ -159,7 +159,18 @@ TEST(Numbering, LanguageNames) {
     } else {
       EXPECT_FALSE(tag.has_value()) << c.text;
     }
+    EXPECT_EQ(names_a_language(c.text), c.tag != nullptr) << c.text;
   }
+  // No language is a language text too; a text that reads as none names
+  // none.
+  for (const char* named : {"[No Language]", "$ID/[No Language]", " [No Language] "})
+    EXPECT_TRUE(names_a_language(named)) << named;
+  for (const char* unnamed : {"klingon", "12", "[no language]", "No Language", "$ID/"})
+    EXPECT_FALSE(names_a_language(unnamed)) << unnamed;
+  // Every language a person picks from names one.
+  EXPECT_EQ(language_choices().size(), 32u);
+  EXPECT_EQ(language_choices().front(), "[No Language]");
+  for (std::string_view choice : language_choices()) EXPECT_TRUE(names_a_language(choice)) << choice;
   EXPECT_EQ(primary_language_subtag("zh-Hant"), "zh");
   EXPECT_EQ(primary_language_subtag("fr"), "fr");
 }
@@ -180,7 +191,10 @@ TEST(Numbering, LanguageTagTableHoldsAtMost512Tags) {
           }
         const bool full = !parse_language("ab-CD").has_value();
         const auto again = parse_language("aa-AA");
-        std::exit(full && first && again && first->data() == again->data() ? 0 : 2);
+        // A full table keeps no further tag, but the code still names a
+        // language.
+        const bool named = names_a_language("ab-CD");
+        std::exit(full && named && first && again && first->data() == again->data() ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -71,7 +71,8 @@ std::vector<ParamDecl> rule_members(std::string_view key) {
 }
 
 // The attributes that name a record of the document: a swatch, a
-// character style, a list, conditions.
+// character style, a list, conditions; and the language, which names one
+// of the languages the program reads.
 Lookup attr_lookup(std::string_view key) {
   static constexpr std::pair<std::string_view, Lookup> kNamed[] = {
       {"fill", Lookup::kSwatch},           {"stroke", Lookup::kSwatch},
@@ -79,6 +80,7 @@ Lookup attr_lookup(std::string_view key) {
       {"shadingColor", Lookup::kSwatch},   {"borderColor", Lookup::kSwatch},
       {"dropCapStyle", Lookup::kCharacterStyle}, {"numberCharStyle", Lookup::kCharacterStyle},
       {"listName", Lookup::kList},         {"conditions", Lookup::kCondition},
+      {"language", Lookup::kLanguage},
   };
   for (const auto& [name, lookup] : kNamed)
     if (name == key) return lookup;

@@ -8,6 +8,7 @@
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/number_params.hpp"
@@ -335,21 +336,29 @@ bool holds_named(const std::vector<T>& records, std::string_view name) {
 }
 
 struct LookupWalk {
-  const doc::Document& document;
+  const doc::Document* document;
   std::optional<std::string> fault;
 
   // What follows the refusal: the swatch of a near spelling, the forms a
-  // parent page is named in.
+  // parent page is named in, what a language is.
   std::string unknown_name_hint(Lookup lookup, std::string_view name) const {
-    if (lookup == Lookup::kSwatch || lookup == Lookup::kRuleColor) return unknown_swatch_hint(document, name);
+    if (lookup == Lookup::kSwatch || lookup == Lookup::kRuleColor) return unknown_swatch_hint(*document, name);
     if (lookup == Lookup::kParentPage)
       return " (a prefix such as \"A\", a full name such as \"A-Parent\", or \"[None]\")";
+    if (lookup == Lookup::kLanguage) return fmt::format(" ({})", kLanguageWords);
     return {};
   }
 
   void text(const std::string& path, Lookup lookup, const json::Value& v) {
     const std::string* name = v.as_string();
-    if (fault || !name || name->empty() || names_a_record(document, lookup, *name)) return;
+    if (fault || !name) return;
+    // A language is read without a document, and the empty text is none
+    // of them; the other kinds are the document's, the empty text none.
+    if (lookup == Lookup::kLanguage) {
+      if (doc::names_a_language(*name)) return;
+    } else if (!document || name->empty() || names_a_record(*document, lookup, *name)) {
+      return;
+    }
     // A command's own `name` is what it acts on, said without the key.
     fault = fmt::format("{}no {} `{}`{}", path == "name" ? std::string() : fmt::format("`{}`: ", path),
                         lookup_words(lookup), *name, unknown_name_hint(lookup, *name));
@@ -413,11 +422,12 @@ bool names_a_record(const doc::Document& document, Lookup lookup, std::string_vi
         const std::optional<doc::ParentInfo>& info = spread->parent;
         return info && (name == info->prefix || name == info->prefix + "-" + info->name);
       });
+    case Lookup::kLanguage: return doc::names_a_language(name);
   }
   return true;
 }
 
-std::optional<std::string> unnamed_lookup(const doc::Document& document, const ParamList& declared,
+std::optional<std::string> unnamed_lookup(const doc::Document* document, const ParamList& declared,
                                           const json::Value& call) {
   const json::Object* given = call.as_object();
   if (!given) return std::nullopt;

@@ -736,9 +736,12 @@ std::optional<CommandResult> refusal_by_declaration(Engine& engine, const Comman
     if (!breach->kept) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(breach->words)));
     call.rule_warnings.push_back(std::move(breach->words));
   }
-  if (const DocumentSlot* slot = active_slot(engine); slot && slot->document)
-    if (std::optional<std::string> unnamed = unnamed_lookup(*slot->document, *row.declared, *call.completed))
-      return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unnamed)));
+  // With no document open, what no document holds (a language) is still
+  // looked up.
+  const DocumentSlot* slot = active_slot(engine);
+  if (std::optional<std::string> unnamed =
+          unnamed_lookup(slot ? slot->document.get() : nullptr, *row.declared, *call.completed))
+    return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unnamed)));
   return std::nullopt;
 }
 

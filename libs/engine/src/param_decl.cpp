@@ -9,6 +9,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/color/formulas.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/name_params.hpp"
 
@@ -629,7 +630,12 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     out.set("examples", json::Value(std::move(words)));
   }
   if (!d.unit.empty()) out.set("unit", d.unit);
-  if (d.lookup != Lookup::kNone && type != DeclaredType::kArray) {
+  if (d.lookup == Lookup::kLanguage) {
+    json::Array names;
+    for (std::string_view n : built_in_names(d.lookup)) names.emplace_back(n);
+    out.set("examples", json::Value(std::move(names)));
+    out.set("description", std::string(kLanguageWords));
+  } else if (d.lookup != Lookup::kNone && type != DeclaredType::kArray) {
     std::string names;
     for (std::string_view n : built_in_names(d.lookup)) names += fmt::format("{}{}", names.empty() ? "" : ", ", n);
     out.set("description", fmt::format("the name of a {} of the document{}", lookup_words(d.lookup),
@@ -837,6 +843,7 @@ std::string_view lookup_words(Lookup lookup) {
     case Lookup::kCondition: return "condition";
     case Lookup::kVariable: return "variable";
     case Lookup::kParentPage: return "parent page";
+    case Lookup::kLanguage: return "language";
   }
   return "record";
 }
@@ -858,6 +865,7 @@ std::span<const std::string_view> built_in_names(Lookup lookup) {
     case Lookup::kTableStyle: return kTable;
     case Lookup::kSwatch: return kSwatch;
     case Lookup::kRuleColor: return kRuleColor;
+    case Lookup::kLanguage: return doc::language_choices();
     default: return {};
   }
 }

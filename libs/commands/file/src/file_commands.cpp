@@ -46,7 +46,7 @@ const engine::ParamDecl kNewMembers[] = {
      .members = kMarginMembers, .own_check = true, .forms = kMarginForms},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
-    {.name = "language", .type = T::kString, .length = engine::kNameLength,
+    {.name = "language", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kLanguage,
      .hint = "text language of [Basic Paragraph]; German: 2006 Reform"},
 };
 const engine::ParamList kNew{kNewMembers};

@@ -10,6 +10,8 @@
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/snippets.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
@@ -169,6 +171,51 @@ TEST_F(FileCommands, NewNumbersUntitledDocumentsAndChecksTheSize) {
 // A title is refused what Rename refuses in a name (a NUL, a control, a
 // direction override, white space alone), and holds up to its own 1,024
 // characters, longer than a name.
+// A new document is made in a language the program reads, a name, a tag
+// or none, and refused before anything is made in one it does not read; a
+// stored document holding such a language still opens, the language kept.
+TEST_F(FileCommands, NewIsMadeInALanguageTheProgramReads) {
+  const auto basic_language = [&]() -> std::string {
+    for (const doc::ParagraphStyle& style : active().document->styles->paragraph)
+      if (style.name == doc::kBasicParagraph) return style.chars.language.value_or("(unset)");
+    return "(none)";
+  };
+  const std::string takes = " (" + std::string(engine::kLanguageWords) + ")";
+  struct Case {
+    const char* language;
+    const char* refused;  // nullptr: made in it
+  };
+  const Case cases[] = {
+      {"German: 2006 Reform", nullptr}, {"fr-CH", nullptr},  {"$ID/English: UK", nullptr},
+      {"[No Language]", nullptr},       {"qq", nullptr},     {"klingon", "klingon"},
+      {"12", "12"},                     {"", ""},           {"Deutsch", "Deutsch"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t slots = engine_.slots.size();
+    const std::uint32_t counted = engine_.new_document_count;
+    auto r = run("file.new", json::Value::object({{"language", c.language}}));
+    if (!c.refused) {
+      ASSERT_TRUE(r) << c.language << ": " << r.error().display();
+      EXPECT_EQ(basic_language(), c.language);
+      continue;
+    }
+    ASSERT_FALSE(r) << c.language;
+    EXPECT_EQ(r.error(), engine::invalid_params_error_owned(
+                             "file.new", "`language`: no language `" + std::string(c.refused) + "`" + takes));
+    EXPECT_EQ(engine_.slots.size(), slots) << c.language;
+    EXPECT_EQ(engine_.new_document_count, counted) << c.language;
+  }
+
+  doc::Document stored = *active().document;
+  for (doc::ParagraphStyle& style : doc::styles_make_mut(stored).paragraph)
+    if (style.name == doc::kBasicParagraph) style.chars.language = "klingon";
+  auto text = doc::document_to_json_pretty(stored);
+  ASSERT_TRUE(text);
+  auto opened = run("file.openBytes", json::Value::object({{"name", "Stored"}, {"base64", engine::encode_base64(*text)}}));
+  ASSERT_TRUE(opened) << opened.error().display();
+  EXPECT_EQ(basic_language(), "klingon");
+}
+
 TEST_F(FileCommands, NewRefusesATitleAListOrTitleBarCannotShow) {
   struct Case {
     std::string title;

@@ -61,6 +61,29 @@ TEST(NameLookups, ANameThatNamesNothingIsRefusedByName) {
   run_call_cases(cases);
 }
 
+// A text's language is one the program reads: a name of its list, a tag,
+// or no language; any other text, the empty one too, is refused before the
+// text or the style changes, wherever a character attribute is set.
+TEST(NameLookups, ALanguageIsOneTheProgramReads) {
+  constexpr std::string_view kSelected = "text.select {\"story\": 26, \"anchor\": 0, \"focus\": 5}";
+  const CallCase cases[] = {
+      {kSelected, "type.char", R"({"attrs":{"language":"klingon"}})",
+       "`attrs.language`: no language `klingon` (a language: a name such as English: USA"},
+      {kSelected, "type.char", R"({"language":"12"})", "`language`: no language `12` ("},
+      {kSelected, "type.char", R"({"language":""})", "`language`: no language `` ("},
+      {kSelected, "type.char", R"({"attrs":{"language":"Portuguese: Brazilian"}})", ""},
+      {kSelected, "type.char", R"({"language":"[No Language]"})", ""},
+      {kSelected, "type.char", R"({"language":"de-CH"})", ""},
+      {kSelected, "type.char", R"({"language":null})", ""},
+      {"", "style.character.create", R"({"name":"Quote","chars":{"language":"klingon"}})",
+       "`chars.language`: no language `klingon`"},
+      {"", "style.paragraph.create", R"({"name":"Body DE","chars":{"language":"German: 2006 Reform"}})", ""},
+      {"", "find.change", R"({"find":"the","change":"the","attrs":{"language":"klingon"}})",
+       "`attrs.language`: no language `klingon`"},
+  };
+  run_call_cases(cases);
+}
+
 // Every lookup the table declares names a kind the refusal words.
 TEST(NameLookups, TheDeclaredLookupsAreWorded) {
   std::size_t lookups = 0;

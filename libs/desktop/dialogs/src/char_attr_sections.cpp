@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/doc/otf_features.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/widget_kinds.hpp"
@@ -77,13 +78,6 @@ void unset_entry(DialogFrame& frame, const CharAttrFieldContext& context, std::s
   if (!context.unset_allowed) return;
   if (dialog_selectable(frame, widget_name(name) + "_unset", " ", shown.is_null(), true)) set_dialog_char_attr(frame.dialog, name, json::Value());
 }
-
-constexpr std::array<std::string_view, 32> kLanguages = {
-    "[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
-    "German: Swiss 2006 Reform", "French", "French: Canadian", "Spanish", "Italian", "Portuguese",
-    "Portuguese: Brazilian", "Dutch: 2005 Reform", "Danish", "Swedish", "Norwegian: Bokm\u00e5l", "Finnish", "Polish",
-    "Czech", "Hungarian", "Greek", "Russian", "Ukrainian", "Georgian", "Turkish", "Japanese", "Chinese",
-    "Chinese: Simplified", "Chinese: Traditional", "Korean", "Arabic", "Hebrew"};
 
 struct FeatureToggle {
   std::string_view tag, label;
@@ -335,7 +329,7 @@ void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldCont
   edit_dialog_char_attr_number(frame, context, "Skew:", "skew", "\u00b0", 1, -85, 85);
   row_label(frame, "Language:");
   std::vector<CharAttrChoice> languages;
-  for (std::string_view name : kLanguages) languages.push_back({json::Value(std::string(name)), name});
+  for (std::string_view name : doc::language_choices()) languages.push_back({json::Value(std::string(name)), name});
   edit_dialog_char_attr_choice(frame, context, "language", languages);
 }
 

@@ -370,7 +370,8 @@ std::vector<DialogChoice> document_names(const AppState& state, const doc::Docum
   std::vector<DialogChoice> names;
   const doc::Styles& styles = *d.styles;
   switch (lookup) {
-    case L::kNone: break;
+    case L::kNone:
+    case L::kLanguage: break;  // the languages are the program's, not the document's
     case L::kParagraphStyle: add_named(names, styles.paragraph); break;
     case L::kCharacterStyle: add_named(names, styles.character); break;
     case L::kObjectStyle: add_named(names, styles.object); break;

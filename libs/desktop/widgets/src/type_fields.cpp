@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/attr_set.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -27,17 +28,6 @@
 namespace qw::desktop {
 
 namespace {
-
-constexpr std::string_view kLanguages[] = {
-    "[No Language]",         "English: USA",        "English: UK",        "English: Canadian",
-    "German: 2006 Reform",   "German: Swiss 2006 Reform", "French",      "French: Canadian",
-    "Spanish",               "Italian",             "Portuguese",         "Portuguese: Brazilian",
-    "Dutch: 2005 Reform",    "Danish",              "Swedish",            "Norwegian: Bokm\u00E5l",
-    "Finnish",               "Polish",              "Czech",              "Hungarian",
-    "Greek",                 "Russian",             "Ukrainian",          "Georgian",
-    "Turkish",               "Japanese",            "Chinese",            "Chinese: Simplified",
-    "Chinese: Traditional",  "Korean",              "Arabic",             "Hebrew",
-};
 
 constexpr DigitOption kDigits[] = {
     {"default", "Default"}, {"arabic", "Arabic"}, {"hindi", "Hindi"}, {"farsi", "Farsi"}, {"native", "Native"}};
@@ -347,7 +337,7 @@ std::span<const AlignmentFace, 9> alignment_faces() {
 
 
 void show_language_list(AppState& state, std::string_view current) {
-  for (std::string_view name : kLanguages) {
+  for (std::string_view name : doc::language_choices()) {
     if (!uikit::selectable({.name = "language:" + std::string(name)}, std::string(tr(state, name)).c_str(),
                            name == current))
       continue;

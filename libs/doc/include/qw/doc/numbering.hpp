@@ -41,4 +41,17 @@ std::optional<std::string_view> parse_language(std::string_view text);
 // "en-US" -> "en".
 std::string_view primary_language_subtag(std::string_view tag);
 
+// The language a text without one is set in: hyphenation and spelling
+// leave it alone.
+inline constexpr std::string_view kNoLanguage = "[No Language]";
+
+// Whether a language text names a language: one parse_language knows (a
+// code too, however many codes it keeps), or no language (kNoLanguage,
+// with or without "$ID/"). The empty text names none.
+bool names_a_language(std::string_view text);
+
+// The languages a person picks text's language from, "[No Language]"
+// first, each stored as written.
+std::span<const std::string_view> language_choices();
+
 }  // namespace qw::doc

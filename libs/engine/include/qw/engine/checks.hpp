@@ -118,7 +118,9 @@ bool names_a_record(const doc::Document& document, Lookup lookup, std::string_vi
 // The refusal of the first text of a checked call that names nothing of
 // its declared lookup's kind in the document, by its path
 // ("`stroke.color`: no swatch `Teal`"); none when each names something.
-std::optional<std::string> unnamed_lookup(const doc::Document& document, const ParamList& declared,
+// Without a document only the lookups no document holds (a language) are
+// read.
+std::optional<std::string> unnamed_lookup(const doc::Document* document, const ParamList& declared,
                                           const json::Value& call);
 CommandError invalid_params_error(std::string_view command, std::string_view message);
 CommandError invalid_params_error_owned(std::string_view command, std::string message);

@@ -63,7 +63,16 @@ enum class Lookup : std::uint8_t {
   kCondition,
   kVariable,
   kParentPage,  // by its prefix ("A") or its full name ("A-Parent")
+  // A text's language, which no document holds: a name or a tag the
+  // language reader knows ("English: USA", "fr-CH"), or "[No Language]".
+  // The empty text names none here either.
+  kLanguage,
 };
+
+// What a language lookup takes, in the words of `describe` and of its
+// refusal.
+inline constexpr std::string_view kLanguageWords =
+    "a language: a name such as English: USA or German: 2006 Reform, a tag such as en-US or fr-CH, or [No Language]";
 
 // How a person types a value the handler reads in several forms (kAny):
 // what the command form offers for it and how it reads what is typed.
