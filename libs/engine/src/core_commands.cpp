@@ -24,7 +24,10 @@ const ParamDecl kBlendSpaceMembers[] = {{.name = "space",
                                          .type = T::kString,
                                          .required = true,
                                          .values = doc::EnumTraits<doc::BlendSpace>::names,
-                                         .own_check = true}};
+                                         .map_form = true,
+                                         .fault_words = "`space`: cmyk or rgb",
+                                         .missing_words = "`space`: cmyk or rgb",
+                                         .refuses_null = true}};
 const ParamList kBlendSpace{.members = kBlendSpaceMembers, .not_an_object = "`space`: cmyk or rgb"};
 
 // The application preferences, each of its type in the record reader's

@@ -112,6 +112,7 @@ CommandResult cmd_edit_transparency_blend_space(Engine& engine, const engine::De
   const json::Value* space = params.value("space");
   auto index = space ? json::read_enumeration(*space, doc::EnumTraits<doc::BlendSpace>::names, {})
                      : Result<std::size_t, Error>(fail(Error{}));
+  // Left out (the declaration refuses every other fault in these words).
   if (!index) return fail(invalid_params_error(kId, "`space`: cmyk or rgb"));
   auto slot = get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -452,7 +452,7 @@ namespace {
 
 // The path and the anchor are refused in the handler's words when missing;
 // points lie within the widest spread, a tolerance within the largest page.
-constexpr engine::ParamDecl kPathId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kPathId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer"};
 constexpr engine::ParamDecl kTolerance{.name = "tolerance", .type = T::kNumber, .minimum = 0, .maximum = kSide,
                                        .unit = "pt", .fallback = "4"};
 constexpr engine::ParamDecl spread_point(std::string_view name, bool required) {
@@ -463,8 +463,9 @@ constexpr engine::ParamDecl kAddAnchorMembers[] = {kPathId, spread_point("at", t
 const engine::ParamList kAddAnchor{kAddAnchorMembers};
 constexpr engine::ParamDecl kAnchorRefMembers[] = {
     kPathId,
-    {.name = "subpath", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
-    {.name = "anchor", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "subpath", .type = T::kInteger, .minimum = 0, .fallback = "0",
+     .fault_words = "`subpath` must be a non-negative integer"},
+    {.name = "anchor", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`anchor` must be a non-negative integer"},
 };
 const engine::ParamList kAnchorRef{kAnchorRefMembers};
 constexpr engine::ParamDecl kConvertAnchorOwn[] = {spread_point("to", false), {.name = "corner", .type = T::kBool}};

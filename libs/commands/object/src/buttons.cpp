@@ -205,7 +205,7 @@ constexpr std::string_view kButtonActions[] = {"page",         "firstPage", "las
                                                "previousPage", "url",       "none"};
 constexpr engine::ParamDecl kButtonMembers[] = {
     {.name = "action", .type = T::kString, .fallback = "\"nextPage\"", .values = kButtonActions, .own_words = "unknown action `{}`"},
-    {.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "page", .type = T::kInteger, .minimum = 0, .fault_words = "`page` must be a non-negative integer"},
     {.name = "url", .type = T::kString, .own_check = true, .length = engine::kAddressLength},
 };
 constexpr auto kButtonParams = joined<kButtonMembers, kTargetIdMembers>();

@@ -208,8 +208,8 @@ constexpr std::string_view kFittings[] = {"none", "fillProportionally", "fitProp
 constexpr engine::ParamDecl kFittingMembers[] = {
     {.name = "autoFit", .type = T::kBool},
     {.name = "fitting", .type = T::kString, .values = kFittings, .own_words = "unknown fitting `{}`"},
-    {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true, .clamp = engine::Clamp::kAbove,
-     .hint = "0..8; reference point, 4 = centre"},
+    {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .clamp = engine::Clamp::kAbove,
+     .hint = "0..8; reference point, 4 = centre", .fault_words = "`align` must be a non-negative integer"},
     {.name = "crop", .type = T::kAny, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true,
      .hint = "a number or top, left, bottom, right; negative adds space"},
 };
@@ -219,11 +219,11 @@ const engine::ParamList kFittingOptions{kFittingParams};
 constexpr std::string_view kTraceTypes[] = {"alpha", "edges"};
 constexpr engine::ParamDecl kClippingMembers[] = {
     {.name = "type", .type = T::kString, .fallback = "\"alpha\"", .values = kTraceTypes, .own_words = "unknown type `{}` (alpha, edges)"},
-    {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25", .own_check = true,
+    {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25",
      .clamp = engine::Clamp::kBoth,
      .hint = "0–255; alpha: opaque above; edges: darker than 255 − threshold counts; default 25"},
     {.name = "tolerance", .type = T::kNumber, .minimum = 0.1, .unit = "px", .fallback = "2",
-     .own_check = true, .clamp = engine::Clamp::kBelow, .hint = "px; default 2"},
+     .clamp = engine::Clamp::kBelow, .hint = "px; default 2"},
 };
 constexpr auto kClippingParams = joined<kClippingMembers, kTargetIdMembers>();
 const engine::ParamList kClippingPath{kClippingParams};

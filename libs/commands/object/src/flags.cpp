@@ -125,7 +125,7 @@ const engine::ParamList kSetFlags{kSetFlagsMembers};
 
 // A layer that is none of the document's is refused by name.
 constexpr engine::ParamDecl kSetLayerMembers[] = {
-    {.name = "layer", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "layer", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`layer` must be a non-negative integer"},
 };
 constexpr auto kSetLayerParams = joined<kSetLayerMembers, kTargetIdMembers>();
 const engine::ParamList kSetLayer{kSetLayerParams};

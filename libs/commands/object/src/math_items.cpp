@@ -172,19 +172,20 @@ constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .r
 constexpr engine::ParamDecl kMathInsertMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",
-     .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth},
     {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     engine::kSpreadParam,
     // The math item to edit.
-    {.name = "id", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "id", .type = T::kInteger, .minimum = 0, .fault_words = "`id` must be a non-negative integer"},
 };
 const engine::ParamList kMathInsert{kMathInsertMembers};
 // A size of 0 or less, or one whose drawing overflows, is refused in the
 // handler's words.
 constexpr engine::ParamDecl kMathSvgMembers[] = {
     kLatexMember,
-    {.name = "size", .type = T::kNumber, .minimum = 0, .unit = "pt", .fallback = "12", .own_check = true},
+    {.name = "size", .type = T::kNumber, .minimum = 0, .unit = "pt", .fallback = "12",
+     .own_words = "`size` must be more than 0"},
 };
 const engine::ParamList kMathSvg{kMathSvgMembers};
 

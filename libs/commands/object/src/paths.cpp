@@ -427,10 +427,11 @@ constexpr engine::ParamDecl drag_end(std::string_view name) {
 constexpr engine::ParamDecl kGradientFeatherMembers[] = {
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "radial", .type = T::kBool},
-    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth,
+    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0",
+     .own_words = "`angle` must be from -360 to 360\u00b0, not {}", .above_words = "`angle` must be from -360 to 360\u00b0, not {}"},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth,
      .hint = "opacity 0–100; default 100"},
-    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .clamp = engine::Clamp::kBoth},
     drag_end("from"),
     drag_end("to"),
 };
@@ -438,7 +439,7 @@ constexpr auto kGradientFeatherParams = joined<kGradientFeatherMembers, kTargetI
 const engine::ParamList kGradientFeather{kGradientFeatherParams};
 
 constexpr engine::ParamDecl kSplitMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer"},
     {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates; the nearest point on the path"},
 };

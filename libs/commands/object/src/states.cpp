@@ -173,13 +173,13 @@ constexpr engine::ParamDecl kStateObjectMembers[] = {kTargetId};
 constexpr engine::ParamList kStateObject{kStateObjectMembers};
 constexpr engine::ParamDecl kShowStateMembers[] = {
     kTargetId,
-    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fault_words = "`index` must be a non-negative integer"},
     {.name = "name", .type = T::kString, .length = engine::kNameLength},
 };
 constexpr engine::ParamList kShowState{kShowStateMembers};
 constexpr engine::ParamDecl kRenameStateMembers[] = {
     kTargetId,
-    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`index` must be a non-negative integer"},
     // Left out, the empty text; a name given is held to the names rule.
     {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength, .given_name = true},
 };

@@ -312,7 +312,8 @@ const engine::ParamList kFrameOptions{.members = kFrameOptionParams, .rules = kF
 
 constexpr std::string_view kHandles[] = {"in", "out"};
 const engine::ParamDecl kMoveAnchorMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0,
+     .fault_words = "`id` must be a non-negative integer"},
     {.name = "anchors", .type = T::kArray, .required = true, .own_check = true, .hint = "[subpath, index]"},
     {.name = "dx", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},
     {.name = "dy", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},

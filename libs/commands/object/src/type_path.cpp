@@ -196,10 +196,10 @@ constexpr std::string_view kPathAligns[] = {"baseline", "ascender", "descender",
 // A start below zero is the path's start; one past the widest spread is
 // refused.
 const engine::ParamDecl kTypeOnPathMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true, .hint = "path"},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .hint = "path", .fault_words = "`id` must be a non-negative integer"},
     {.name = "text", .type = T::kString},
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBelow, .hint = "distance along the path"},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt",
+     .clamp = engine::Clamp::kBelow, .hint = "distance along the path", .above_words = "`start` must be at most 155520 pt, not {}"},
     {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
 };
@@ -207,8 +207,8 @@ const engine::ParamList kTypeOnPath{kTypeOnPathMembers};
 // The brackets are brought onto the path; null puts the end at the path's.
 const engine::ParamDecl kPathOptionMembers[] = {
     kTargetId,
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBelow},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt",
+     .clamp = engine::Clamp::kBelow, .above_words = "`start` must be at most 155520 pt, not {}"},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .nullable = true,
      .own_check = true, .clamp = engine::Clamp::kBelow, .hint = "distance along the path or null; the path's end"},
     {.name = "flip", .type = T::kBool},

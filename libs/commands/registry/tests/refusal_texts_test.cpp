@@ -160,6 +160,12 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"story.unlink", R"({"story":"26"})", "story.unlink`: `story` must be a non-negative integer"},
       // Passed over beside a story, the command answering as done.
       {"story.get", R"({"story":26,"frame":2.5})", "story.get`: `frame` must be a non-negative integer"},
+      {"edit.transparencyBlendSpace", R"({"space":null})", "edit.transparencyBlendSpace`: `space`: cmyk or rgb"},
+      {"edit.transparencyBlendSpace", R"({"space":"lab"})", "edit.transparencyBlendSpace`: `space`: cmyk or rgb"},
+      {"edit.transparencyBlendSpace", R"({})", "edit.transparencyBlendSpace`: `space`: cmyk or rgb"},
+      {"button.set", R"({"ids":[25],"action":"page","page":"2"})", "button.set`: `page` must be a non-negative integer"},
+      {"math.svg", R"({"latex":"x","size":-1})", "math.svg`: `size` must be more than 0"},
+      {"type.onPath", R"({"id":25,"start":200000})", "type.onPath`: `start` must be at most 155520 pt, not 200000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
