@@ -85,6 +85,9 @@ CommandResult apply_table_append_row(Engine& engine, std::string_view name, Stor
                                      std::size_t at) {
   auto edit = begin_table_edit(engine, story, table, name);
   if (!edit) return fail(edit.error());
+  // Tab past the last cell grows the table as Insert Row does, to the same bound.
+  if ((edit->table->rows.size() + 1) * edit->table->columns.size() > kMaxTableCells)
+    return fail(invalid(name, "too many cells for one table"));
   doc::insert_table_rows(*edit->table, at, 1);
   return finish_table_edit(engine, *edit, json::Value());
 }

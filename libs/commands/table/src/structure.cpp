@@ -191,6 +191,9 @@ CommandResult apply_table_split_horizontally(Engine& engine, const TableTarget& 
   doc::Table& t = *edit->table;
   Status split = doc::split_table_cells(t, doc::CellRange{target.r0, target.c0, target.r1, target.c1}, horizontally);
   if (!split) return fail(invalid(kName, split.error().message));
+  // A split adds rows or columns: held to the bound every other way of
+  // growing a table keeps (the edit is a copy, so the refusal changes nothing).
+  if (t.rows.size() * t.columns.size() > kMaxTableCells) return fail(invalid(kName, "too many cells for one table"));
   json::Value result = json::Value::object({{"cols", t.columns.size()}, {"rows", t.rows.size()}});
   return finish_table_edit(engine, *edit, std::move(result));
 }

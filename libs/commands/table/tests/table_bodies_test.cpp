@@ -154,6 +154,32 @@ TEST_F(TableBodies, InsertingPastTheCellLimitIsRefused) {
                                               "(15552 pt): the table is set scaled down to the width of its column"));
 }
 
+TEST_F(TableBodies, NextCellAndSplitsStopAtTheCellLimit) {
+  // A table of 700 rows of 200 cells holds the 140,000 a table takes: a Tab
+  // from its last cell and a split would each grow it past that.
+  open();
+  const std::uint64_t id = make_table(500, 200);
+  caret_in_cell(id, 0, 0);
+  ok("table.insertRow", json::Value::object({{"count", 200}}));
+  ASSERT_EQ(table(id).rows.size(), 700u);
+  caret_in_cell(id, 699, 199);
+  const RefusedCase refused[] = {
+      {"table.nextCell", json::Value::empty_object(),
+       "invalid parameters for `table.nextCell`: too many cells for one table"},
+      {"table.splitHorizontally", json::Value::empty_object(),
+       "invalid parameters for `table.split`: too many cells for one table"},
+      {"table.splitVertically", json::Value::empty_object(),
+       "invalid parameters for `table.split`: too many cells for one table"},
+  };
+  expect_refused(refused);
+  EXPECT_EQ(table(id).rows.size(), 700u);
+  // Below the bound a Tab from the last cell still adds a row.
+  const std::uint64_t small = make_table(2, 2);
+  caret_in_cell(small, 1, 1);
+  EXPECT_EQ(ok("table.nextCell", json::Value::empty_object()), json::Value::object({{"col", 0}, {"row", 2}}));
+  EXPECT_EQ(table(small).rows.size(), 3u);
+}
+
 TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   open();
   const std::uint64_t id = make_table(3, 4);
