@@ -12,6 +12,7 @@
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
+#include "widget_records.hpp"
 
 namespace qw::uikit {
 
@@ -238,7 +239,9 @@ bool begin_menu(const char* label, bool enabled) {
   return begin_recorded_menu(label, enabled, label_parts(label).name);
 }
 
-bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, ImVec2 max) {
+bool begin_menu(const RecordedAs& entry, const AccessibleName& heard, const char* id, bool enabled, ImVec2 min,
+                ImVec2 max) {
+  const RecordedAs as = heard_as(entry, heard);
   // Recorded before the child menu may begin, while the entry's menu is
   // current.
   if (WidgetStore* store = current_widget_store(); store && !as.name.empty())

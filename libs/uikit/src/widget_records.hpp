@@ -12,6 +12,7 @@
 
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::uikit {
 
@@ -121,5 +122,9 @@ const WidgetRects* find_rects(const WidgetStore& store);
 std::string recorded_name(const WidgetRects& all, std::string_view name);
 // Drawn in this frame or the one before.
 bool recent_frame(int frame);
+
+// `as`, named by what a person hears it as. A control made to be known
+// (`as` names it) with a name that has no words is listed as unnamed.
+RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard);
 
 }  // namespace qw::uikit

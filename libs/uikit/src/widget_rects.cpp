@@ -162,6 +162,10 @@ LabelParts label_parts(std::string_view label) {
 AccessibleName::AccessibleName(std::string_view words)
     : words_(utf8::trim_white_space(label_parts(words).caption)) {}
 
+AccessibleName::AccessibleName(Shown, std::string_view text) : words_(utf8::trim_white_space(text)) {}
+
+AccessibleName AccessibleName::shown(std::string_view text) { return AccessibleName(Shown{}, text); }
+
 void record_unnamed_control(WidgetStore& store, std::string_view name) {
   WidgetRects& all = rects_of(store);
   const int frame = ImGui::GetFrameCount();

@@ -79,8 +79,10 @@ void record_as(const RecordedAs& as, std::optional<std::string_view> value, Acce
     if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
 }
 
-// `as`, named by what a person hears it as. A control made to be known
-// (`as` names it) with a name that has no words is listed as unnamed.
+Access check_access(bool checked, bool mixed) { return access_of_kind(kind::check_box(checked, mixed)); }
+
+}  // namespace
+
 RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard) {
   RecordedAs named = as;
   if (heard.unheard()) {
@@ -90,10 +92,6 @@ RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard) {
   }
   return named;
 }
-
-Access check_access(bool checked, bool mixed) { return access_of_kind(kind::check_box(checked, mixed)); }
-
-}  // namespace
 
 bool button(const RecordedAs& as, const AccessibleName& heard, const char* label, ImVec2 size) {
   const bool clicked = ImGui::Button(label, size);
@@ -126,12 +124,6 @@ bool three_state_checkbox(const RecordedAs& as, const AccessibleName& heard, con
   const bool clicked = ImGui::Checkbox(label, &shown);
   if (mixed) ImGui::PopItemFlag();
   record_as(heard_as(as, heard), mixed ? "mixed" : shown ? "true" : "false", check_access(shown, mixed));
-  return clicked;
-}
-
-bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
-  const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  record_last_item(label, std::nullopt, selectable_access(selected));
   return clicked;
 }
 
@@ -219,34 +211,35 @@ bool open_combo(const char* label, const char* face, ImGuiComboFlags flags, cons
 
 }  // namespace
 
-bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags) {
+bool invisible_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size,
+                      ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags);
-  record_as(as, std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
-bool check_button(const RecordedAs& as, const char* id, ImVec2 size, bool& ticked, ImGuiButtonFlags flags) {
+bool check_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size, bool& ticked,
+                  ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags) && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
   if (clicked) ticked = !ticked;
-  record_as(as, ticked ? "true" : "false", check_access(ticked, false));
+  record_as(heard_as(as, heard), ticked ? "true" : "false", check_access(ticked, false));
   return clicked;
 }
 
-bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& open, ImGuiButtonFlags flags) {
+bool disclosure_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size, bool& open,
+                       ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags) && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
   if (clicked) open = !open;
-  record_as(as, open ? "open" : "closed",
+  record_as(heard_as(as, heard), open ? "open" : "closed",
             {.role = AccessRole::button,
              .states = static_cast<std::uint16_t>(access_state::expandable | (open ? access_state::expanded : 0))});
   return clicked;
 }
 
-bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+bool selectable(const RecordedAs& as, const AccessibleName& heard, const char* label, bool selected,
+                ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  RecordedAs named = as;
-  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
-    named.label = caption;
-  record_as(named, std::nullopt, selectable_access(selected));
+  record_as(heard_as(as, heard), std::nullopt, selectable_access(selected));
   return clicked;
 }
 
@@ -262,17 +255,6 @@ std::string hidden_label(std::string_view id) {
 }
 
 void push_id(std::string_view id) { ImGui::PushID(hidden_label(id).c_str()); }
-
-namespace {
-
-// `as`, named by `caption` where it names nothing else.
-RecordedAs captioned(const RecordedAs& as, const Caption& caption) {
-  RecordedAs named = as;
-  if (!named.label && !caption.text.empty()) named.label = caption.text;
-  return named;
-}
-
-}  // namespace
 
 namespace {
 
@@ -312,20 +294,22 @@ bool caption_row(const Caption& caption, bool selected, ImGuiSelectableFlags fla
 
 }  // namespace
 
-bool selectable(const RecordedAs& as, const Caption& caption, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+bool selectable(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, bool selected,
+                ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = caption_row(caption, selected, flags, size);
-  record_as(captioned(as, caption), std::nullopt, selectable_access(selected));
+  record_as(heard_as(as, heard), std::nullopt, selectable_access(selected));
   return clicked;
 }
 
-bool menu_entry(const RecordedAs& as, const Caption& caption, bool checked, ImGuiSelectableFlags flags, ImVec2 size) {
+bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, bool checked,
+                ImGuiSelectableFlags flags, ImVec2 size) {
   const bool chosen = caption_row(caption, checked, flags, size);
-  record_as(captioned(as, caption), std::nullopt,
+  record_as(heard_as(as, heard), std::nullopt,
             {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
   return chosen;
 }
 
-bool button(const RecordedAs& as, const Caption& caption, ImVec2 size) {
+bool button(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, ImVec2 size) {
   const char* begin = caption.text.data();
   const char* end = begin + caption.text.size();
   note_widget_characters(caption.text);
@@ -335,7 +319,7 @@ bool button(const RecordedAs& as, const Caption& caption, ImVec2 size) {
   const ImVec2 extent = ImGui::CalcItemSize(size, text_size.x + style.FramePadding.x * 2.0f,
                                             text_size.y + style.FramePadding.y * 2.0f);
   const bool clicked = ImGui::Button(hidden_label(caption.id).c_str(), extent);
-  record_as(captioned(as, caption), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
   if (skipped || !ImGui::IsItemVisible()) return clicked;
   const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(),
@@ -356,13 +340,6 @@ bool begin_combo(const RecordedAs& as, const AccessibleName& heard, const char* 
   },
                open, as.name);
   return open;
-}
-
-bool menu_item(const char* label, const char* shortcut, bool selected, bool enabled) {
-  const bool clicked = ImGui::MenuItem(label, shortcut, selected, enabled);
-  record_last_item(label, std::nullopt,
-                   {.role = AccessRole::menu_item, .states = selected ? access_state::checked : std::uint16_t{0}});
-  return clicked;
 }
 
 Status shaped_text(Window& window, const LayoutJob& job, ImU32 color) {
@@ -391,17 +368,17 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption) {
   return clicked;
 }
 
-bool shaped_button(Window& window, const RecordedAs& as, const char* id, const LayoutJob& caption) {
+bool shaped_button(Window& window, const RecordedAs& as, const AccessibleName& heard, const char* id,
+                   const LayoutJob& caption) {
   const bool clicked = shaped_button(window, id, caption);
-  RecordedAs named = as;
-  if (!named.label) named.label = caption.text;
-  record_as(named, std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
-bool menu_entry(const RecordedAs& as, const char* id, bool checked, ImGuiSelectableFlags flags, ImVec2 size) {
+bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const char* id, bool checked,
+                ImGuiSelectableFlags flags, ImVec2 size) {
   const bool chosen = ImGui::Selectable(id, checked, flags, size);
-  record_as(as, std::nullopt,
+  record_as(heard_as(as, heard), std::nullopt,
             {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
   return chosen;
 }
@@ -621,18 +598,20 @@ bool color_edit3(const RecordedAs& as, const AccessibleName& heard, const char* 
   return changed;
 }
 
-Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags) {
+Press button_at(const RecordedAs& as, const AccessibleName& heard, ImGuiID id, ImVec2 min, ImVec2 max,
+                ImGuiButtonFlags flags) {
   const ImRect bb(min, max);
   Press press;
   press.visible = ImGui::ItemAdd(bb, id);
   ImGui::KeepAliveID(id);
   press.pressed = ImGui::ButtonBehavior(bb, id, &press.hovered, &press.held, flags);
-  if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
-    record_drawn(*store, {.name = as.name,
+  const RecordedAs named = heard_as(as, heard);
+  if (WidgetStore* store = current_widget_store(); store && !named.name.empty())
+    record_drawn(*store, {.name = named.name,
                           .rect = {{min, max}},
-                          .label = as.label,
-                          .value = as.value,
-                          .access = with_last_item_flags(access_of(as, {.role = AccessRole::button})),
+                          .label = named.label,
+                          .value = named.value,
+                          .access = with_last_item_flags(access_of(named, {.role = AccessRole::button})),
                           .item = id});
   return press;
 }

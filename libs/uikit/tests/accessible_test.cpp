@@ -61,7 +61,7 @@ void tool_widgets(bool& grid, char* text, std::size_t size) {
   checkbox({.name = "grid"}, AccessibleName("Grid"), "Grid##grid", &grid);
   ImGui::InputText("##size", text, size);
   record_last_item_as("size", text);
-  selectable("Black##swatch", true);
+  selectable({.name = "swatch"}, AccessibleName("Black"), "Black##swatch", true);
   ImGui::BeginDisabled();
   button({.name = "delete"}, AccessibleName("Delete"), "Delete##delete");
   ImGui::EndDisabled();
@@ -239,23 +239,23 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
   ImVec2 face_min, face_max;
   auto draw = [&](Window& w, bool open) {
     namespace st = access_state;
-    invisible_button({.name = "icon_pages", .label = "Pages", .states = st::selectable | st::selected}, "##row",
+    invisible_button({.name = "icon_pages", .states = st::selectable | st::selected}, AccessibleName("Pages"), "##row",
                      ImVec2(40, 20));
-    invisible_button({.name = "grip", .role = AccessRole::label}, "##grip", ImVec2(10, 20));
+    invisible_button({.name = "grip", .role = AccessRole::label}, AccessibleName("Move"), "##grip", ImVec2(10, 20));
     begin_access_group(w.widget_store(), "swatches", AccessRole::list, "Swatches");
-    selectable({.name = "swatch:Black", .label = "Black"}, "##swatch", true);
-    selectable({.name = "swatch:Paper"}, "Paper##swatch", false);
+    selectable({.name = "swatch:Black"}, AccessibleName::shown("Black"), "##swatch", true);
+    selectable({.name = "swatch:Paper"}, AccessibleName("Paper##swatch"), "Paper##swatch", false);
     end_access_group(w.widget_store());
     begin_access_group(w.widget_store(), "modes", AccessRole::tab_list);
-    selectable({.name = "mode:text"}, "Text##mode", true);
-    selectable({.name = "mode:grep"}, "GREP##mode", false);
+    selectable({.name = "mode:text"}, AccessibleName("Text##mode"), "Text##mode", true);
+    selectable({.name = "mode:grep"}, AccessibleName("GREP##mode"), "GREP##mode", false);
     end_access_group(w.widget_store());
     const ImGuiID face = ImGui::GetID("##unit");
     if (open && !ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, face), 0))
       ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, face));
     if (begin_combo({.name = "units"}, AccessibleName("Units"), "##unit", "Points")) {
-      selectable({.name = "units:pt"}, "Points", true);
-      selectable({.name = "units:mm"}, "Millimetres", false);
+      selectable({.name = "units:pt"}, AccessibleName("Points"), "Points", true);
+      selectable({.name = "units:mm"}, AccessibleName("Millimetres"), "Millimetres", false);
       ImGui::EndCombo();
     }
     face_min = ImGui::GetItemRectMin();
@@ -274,7 +274,7 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
   const Case cases[] = {
       {"icon_pages", AccessRole::button, "Pages", st::selectable | st::selected, act::press | act::focus},
       // A label that takes the focus is focused, not worked: no action.
-      {"grip", AccessRole::label, "", st::focusable, 0},
+      {"grip", AccessRole::label, "Move", st::focusable, 0},
       {"swatch:Black", AccessRole::list_item, "Black", st::selectable | st::selected, act::press | act::focus},
       {"swatch:Paper", AccessRole::list_item, "Paper", st::selectable, act::press | act::focus},
       // In a tab list, selectables are its tabs.
@@ -327,18 +327,18 @@ TEST(AccessibleTree, TheBuildersRecordTheirWidgetsWithRolesAndNames) {
   f.frames([&](Window&) {
     namespace st = access_state;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    close = button_at({.name = "dock.close", .label = "Close"}, ImGui::GetID("close"), at,
+    close = button_at({.name = "dock.close"}, AccessibleName("Close"), ImGui::GetID("close"), at,
                       ImVec2(at.x + 16, at.y + 16));
     ImGui::Dummy(ImVec2(16, 16));
-    button_at({.name = "dock.tab", .label = "Pages", .role = AccessRole::tab, .states = st::selectable | st::selected},
-              ImGui::GetID("tab"), ImVec2(at.x + 20, at.y), ImVec2(at.x + 60, at.y + 16));
+    button_at({.name = "dock.tab", .role = AccessRole::tab, .states = st::selectable | st::selected},
+              AccessibleName("Pages"), ImGui::GetID("tab"), ImVec2(at.x + 20, at.y), ImVec2(at.x + 60, at.y + 16));
     input_text({.name = "size", .range = AccessRange{12, 1, 100, 1}}, AccessibleName("Size"), "##size", size);
     input_text_with_hint({.name = "note"}, AccessibleName("Search"), "##note", "Search", note);
     slider_int({.name = "tint"}, AccessibleName("Tint"), "##tint", &tint, 0, 100);
     drag_int({.name = "count"}, AccessibleName("Count"), "##count", &count, 0.2f, 1, 999);
     text({.name = "message", .value = "Saved"}, "Saved");
     if (begin_child({.name = "list", .label = "Styles", .role = AccessRole::list}, "##list", ImVec2(100, 40))) {
-      menu_entry({.name = "list:Body", .label = "Body"}, "##body", true);
+      menu_entry({.name = "list:Body"}, AccessibleName("Body"), "##body", true);
     }
     ImGui::EndChild();
     region({.name = "pane", .label = "Preview", .role = AccessRole::panel}, ImVec2(300, 10), ImVec2(400, 60));
@@ -645,7 +645,8 @@ TEST(AccessibleTree, AWidgetMadeByItsKindIsHeardAsThatKind) {
       {"body", kind::pane(), AccessRole::panel, 0, 0},
   };
   f.frames([&](Window&) {
-    for (const Case& c : cases) invisible_button(made_as({.name = c.id, .label = "Words"}, c.kind), c.id, ImVec2(20, 8));
+    for (const Case& c : cases)
+      invisible_button(made_as({.name = c.id}, c.kind), AccessibleName("Words"), c.id, ImVec2(20, 8));
   });
   for (const Case& c : cases) {
     const AccessNode& n = f.node(c.id);

@@ -207,7 +207,7 @@ TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
     three_state_checkbox({.name = "bold"}, AccessibleName(" Bold "), "Bold##bold", false, true);
     if (begin_combo({.name = "unit"}, AccessibleName("##unit"), "##unit", "Points")) ImGui::EndCombo();
     ImGui::SetCursorPosY(85);
-    selectable("Half shown", false, 0, ImVec2(100, 30));
+    selectable({.name = "Half shown"}, AccessibleName("Half shown"), "Half shown", false, 0, ImVec2(100, 30));
     small_button({.name = "blank"}, AccessibleName("  "), "##");
     unnamed = unnamed_controls(w.widget_store());
   });
@@ -273,7 +273,7 @@ TEST(WidgetRects, AnItemIsKnownByTheNameItsWidgetGivesIt) {
   f.frames(false, 0, 0, [&](Window& w) {
     for (const char* swatch : {"Black", "Paper", "Cyan"}) {
       ImGui::PushID(swatch);
-      uikit::invisible_button({.name = "row"}, "row", ImVec2(100, 20));
+      uikit::invisible_button({.name = "row"}, AccessibleName(swatch), "row", ImVec2(100, 20));
       const ImGuiID item = ImGui::GetItemID();
       record_drawn(w.widget_store(), {.name = std::string("swatch_row:") + swatch,
                                       .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
@@ -295,7 +295,7 @@ TEST(WidgetRects, AnItemIsKnownByTheNameItsWidgetGivesIt) {
   f.frames(false, 0, 0, [&](Window& w) {
     for (const char* swatch : {"Black", "Paper"}) {
       ImGui::PushID(swatch);
-      uikit::invisible_button({.name = "row"}, "row", ImVec2(100, 20));
+      uikit::invisible_button({.name = "row"}, AccessibleName(swatch), "row", ImVec2(100, 20));
       ImGui::PopID();
     }
     clashes = widget_name_clashes(w.widget_store());

@@ -168,8 +168,9 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     // reading order in Arabic).
     uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
-    WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
-                                {.label = tr(state, title), .kind = uikit::kind::menu_title()});
+    WidgetResponse r =
+        allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
+                 {.heard = uikit::AccessibleName::shown(tr(state, title)), .kind = uikit::kind::menu_title()});
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,

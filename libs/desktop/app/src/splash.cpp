@@ -147,8 +147,9 @@ bool show_splash(Splash& splash, SplashInstant now, bool dark, const std::functi
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav)) {
     // Named by the product it shows, pressed to let it go.
-    clicked = uikit::invisible_button({.name = "om_splash_area", .label = splash.settings.product_name},
-                                      "om_splash_area", ImVec2(std::max(vp->Size.x, 1.0f), std::max(vp->Size.y, 1.0f)));
+    clicked =
+        uikit::invisible_button({.name = "om_splash_area"}, uikit::AccessibleName::shown(splash.settings.product_name),
+                                "om_splash_area", ImVec2(std::max(vp->Size.x, 1.0f), std::max(vp->Size.y, 1.0f)));
     const double elapsed = std::chrono::duration<double>(now - *splash.start).count();
     paint_splash(splash, ImGui::GetForegroundDrawList(), vp->Pos, ImVec2(vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y),
                  *a, dark, elapsed);

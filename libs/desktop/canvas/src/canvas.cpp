@@ -274,13 +274,12 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     const double step = std::max(view_length / 10, 1.0);
     uikit::invisible_button(
         uikit::made_as({.name = bar.id,
-                        .label = tr(state, bar.label),
-                        .range = uikit::AccessRange{.value = std::clamp(scrolled, 0.0, room),
-                                                    .minimum = 0,
-                                                    .maximum = room,
-                                                    .step = step}},
+                        .range =
+                            uikit::AccessRange{
+                                .value = std::clamp(scrolled, 0.0, room), .minimum = 0, .maximum = room, .step = step}},
                        uikit::kind::slider(bar.vertical)),
-        bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
+        uikit::AccessibleName::shown(tr(state, bar.label)), bar.id,
+        ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
     float start = bar.vertical ? bar.strip.y0 : bar.strip.x0;
     ImVec2 mouse = ImGui::GetIO().MousePos;
     float along = bar.vertical ? mouse.y - start : mouse.x - start;
@@ -451,11 +450,11 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));
   // The canvas is one node to assistive technology, named by what is
   // selected on it.
-  uikit::invisible_button(uikit::made_as({.name = "canvas", .label = canvas_selection_description(state.ui.language, slot)},
-                                         uikit::kind::canvas()),
-                          "canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
-                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
-                              ImGuiButtonFlags_MouseButtonRight);
+  uikit::invisible_button(
+      uikit::made_as({.name = "canvas"}, uikit::kind::canvas()),
+      uikit::AccessibleName::shown(canvas_selection_description(state.ui.language, slot)), "canvas-area",
+      ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle | ImGuiButtonFlags_MouseButtonRight);
   if (slot && (!stored || !stored->fitted)) fit_view(state, l.view_frame, "spread");
   const bool typed = slot && handle_canvas_input(state, window, l.widget, l.view_frame);
   bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);

@@ -450,9 +450,9 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
     const std::string id = uikit::hidden_label(name);
     const float height = bidi ? ImGui::GetTextLineHeight() : 0;
     const float width = in_list || full_width ? 0 : text_width(frame, label);
-    const bool clicked = uikit::selectable(
-        {.name = name, .label = label}, id.c_str(), selected,
-        in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, ImVec2(width, height));
+    const bool clicked = uikit::selectable({.name = name}, uikit::AccessibleName::shown(label), id.c_str(), selected,
+                                           in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups,
+                                           ImVec2(width, height));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     paint_text_ending_at(frame, label, max.x - ImGui::GetStyle().ItemSpacing.x / 2, min.y, max.y);
     return clicked;
@@ -467,9 +467,10 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
   // half an item spacing beyond it.
   const ImVec2 text_at = ImGui::GetCursorScreenPos();
   const ImGuiSelectableFlags flags = in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups;
-  const bool clicked =
-      bidi ? uikit::selectable({.name = name, .label = label}, uikit::hidden_label(name).c_str(), selected, flags, size)
-           : uikit::selectable({.name = name, .label = label}, uikit::Caption{label, name}, selected, flags, size);
+  const bool clicked = bidi ? uikit::selectable({.name = name}, uikit::AccessibleName::shown(label),
+                                                uikit::hidden_label(name).c_str(), selected, flags, size)
+                            : uikit::selectable({.name = name}, uikit::AccessibleName::shown(label),
+                                                uikit::Caption{label, name}, selected, flags, size);
   if (bidi) {
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(text_at.x, ImGui::GetItemRectMin().y + (ImGui::GetItemRectSize().y - laid->height) / 2));
@@ -622,7 +623,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
   } else {
-    clicked = uikit::button(as, uikit::Caption{label, name});
+    clicked = uikit::button(as, uikit::AccessibleName::shown(label), uikit::Caption{label, name});
   }
   return clicked;
 }

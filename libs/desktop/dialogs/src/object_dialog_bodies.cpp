@@ -78,10 +78,10 @@ void show_align_from_grid(DialogFrame& frame, std::string_view key, std::uint64_
     if (i % 3 != 0) ImGui::SameLine(0, kGap);
     const std::string id = "##ff_align" + std::to_string(i);
     // One of nine, the chosen one checked.
-    if (uikit::invisible_button(uikit::made_as({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
-                                                .label = tr(frame, reference_point_name(i))},
+    if (uikit::invisible_button(uikit::made_as({.name = "dialog_" + std::string(key) + "_" + std::to_string(i)},
                                                uikit::kind::radio(i == current)),
-                                id.c_str(), ImVec2(kCell, kCell)))
+                                uikit::AccessibleName::shown(tr(frame, reference_point_name(i))), id.c_str(),
+                                ImVec2(kCell, kCell)))
       frame.dialog.fields.set(std::string(key), i);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (i == current) dl->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x - 2, max.y - 2), text);

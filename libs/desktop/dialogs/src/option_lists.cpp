@@ -85,7 +85,8 @@ void show_option_list(DialogFrame& frame, OptionList list) {
     const std::string_view label = list == OptionList::pdf_crop ? page_box_label(language, *e.value.as_string())
                                                                 : tr(frame.state, e.label);
     const std::string id = std::string(label) + "##" + std::to_string(i);
-    if (uikit::selectable({.name = std::string(spec.id) + "_" + std::to_string(i)}, id.c_str(), marked == i))
+    if (uikit::selectable({.name = std::string(spec.id) + "_" + std::to_string(i)}, uikit::AccessibleName::shown(label),
+                          id.c_str(), marked == i))
       frame.dialog.fields.set(std::string(spec.key), e.value);
   }
 }

@@ -195,9 +195,9 @@ void show_tab_context_menu_popup(DockFrame& f, const std::string& menu, std::str
 // The widget of a tab or stack header over `rect`, named by its title as
 // shown, to assistive technology too.
 uikit::Press sense_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active) {
-  return uikit::button_at(
-      uikit::made_as({.name = "dock.tab." + std::string(panel), .label = f.title(panel)}, uikit::kind::tab(active)),
-      f.widget("tab", panel), lo(rect), hi(rect), ImGuiButtonFlags_MouseButtonLeft);
+  return uikit::button_at(uikit::made_as({.name = "dock.tab." + std::string(panel)}, uikit::kind::tab(active)),
+                          uikit::AccessibleName::shown(f.title(panel)), f.widget("tab", panel), lo(rect), hi(rect),
+                          ImGuiButtonFlags_MouseButtonLeft);
 }
 
 // What a tab's widget took: a click activates its panel, a drag carries
@@ -260,8 +260,9 @@ float draw_floating_grip(DockFrame& f, const std::vector<PanelId>& panels, DockR
   const float w = std::min(kGripWidth, bar.width());
   const DockRect grip{x, bar.min_y, x + w, bar.max_y};
   const ImGuiID id = f.widget("move-group", joined(panels));
-  const uikit::Press press = uikit::button_at({.name = "dock.grip." + panels.front(), .label = f.in.style.move_window_label},
-                                              id, lo(grip), hi(grip), ImGuiButtonFlags_MouseButtonLeft);
+  const uikit::Press press = uikit::button_at({.name = "dock.grip." + panels.front()},
+                                              uikit::AccessibleName::shown(f.in.style.move_window_label), id, lo(grip),
+                                              hi(grip), ImGuiButtonFlags_MouseButtonLeft);
   const bool hovered = press.hovered, held = press.held;
   if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
@@ -302,7 +303,7 @@ void draw_floating_close(DockFrame& f, const PanelId& panel, const DockRect& clo
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImGuiID id = f.widget("close-floating", panel);
   const uikit::Press press = uikit::button_at(
-      {.name = "dock.close." + panel, .label = f.in.style.close_label}, id, lo(close), hi(close));
+      {.name = "dock.close." + panel}, uikit::AccessibleName::shown(f.in.style.close_label), id, lo(close), hi(close));
   if (press.pressed) f.add(action::Close{panel});
   control_tooltip(f.window, f.in.style.close_label, press.hovered);
   const ImVec2 size = ImGui::CalcTextSize("\u00d7");
@@ -345,7 +346,8 @@ void draw_tab_overflow(DockFrame& f, const std::vector<PanelId>& panels, std::si
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImGuiID id = f.widget("overflow", panels[active]);
   const std::string menu = "dock-overflow-" + panels[active];
-  if (uikit::button_at({.name = "dock.overflow", .label = f.in.style.overflow_label}, id, lo(button), hi(button))
+  if (uikit::button_at({.name = "dock.overflow"}, uikit::AccessibleName::shown(f.in.style.overflow_label), id,
+                       lo(button), hi(button))
           .pressed)
     ImGui::OpenPopup(menu.c_str());
   const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
@@ -519,12 +521,11 @@ void draw_stack(DockFrame& f, const StackNode& k, DockRect rect) {
     if (rect_is_usable(button)) {
       const ImGuiID id = f.widget("collapse", e.panel);
       // Named by the panel it shows or hides, expanded while it shows.
-      const uikit::Press press = uikit::button_at(
-          {.name = "dock.collapse." + e.panel,
-           .label = f.title(e.panel),
-           .states = static_cast<std::uint16_t>(uikit::access_state::expandable |
-                                                (e.open ? uikit::access_state::expanded : 0))},
-          id, lo(button), hi(button));
+      const uikit::Press press =
+          uikit::button_at({.name = "dock.collapse." + e.panel,
+                            .states = static_cast<std::uint16_t>(uikit::access_state::expandable |
+                                                                 (e.open ? uikit::access_state::expanded : 0))},
+                           uikit::AccessibleName::shown(f.title(e.panel)), id, lo(button), hi(button));
       if (press.pressed) f.add(action::SetStackOpen{e.panel, !e.open});
       const char* glyph = e.open ? "\xe2\x88\x92" : "+";
       const ImVec2 size = ImGui::CalcTextSize(glyph);
@@ -608,9 +609,9 @@ void draw_floating(DockFrame& f) {
                         rect.max_x, rect.max_y};
     const ImGuiID gid = toolkit_id(state_id(state_id(state_id(f.in.dock_id, "floating"), group.panels.front()), "resize"));
     if (add_owned_interaction(f.owned, gid)) register_owned_interaction(f.store(), f.in.dock_id, gid);
-    const uikit::Press sensed = uikit::button_at(
-        {.name = "dock.resize." + group.panels.front(), .label = f.in.style.resize_window_label}, gid, lo(grip),
-        hi(grip));
+    const uikit::Press sensed =
+        uikit::button_at({.name = "dock.resize." + group.panels.front()},
+                         uikit::AccessibleName::shown(f.in.style.resize_window_label), gid, lo(grip), hi(grip));
     const bool hovered = sensed.hovered, held = sensed.held;
     const bool focused = ImGui::GetFocusID() == gid;
     ImVec2 change = held ? ImGui::GetIO().MouseDelta : ImVec2(0, 0);

@@ -318,7 +318,8 @@ ColumnTabPlaces draw_column_tabs(uikit::Window& window, const UiPalette& palette
   const ImVec2 menu_min(mirrored ? strip.min_x + 6 : strip.max_x - 24, top + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
   places.menu = DockRect{menu_min.x, menu_min.y, menu_max.x, menu_max.y};
   ImGui::SetCursorScreenPos(menu_min);
-  const bool pressed = uikit::invisible_button({.name = "dock-menu", .label = menu_label}, "dock-menu", ImVec2(18, 18));
+  const bool pressed = uikit::invisible_button({.name = "dock-menu"}, uikit::AccessibleName::shown(menu_label),
+                                               "dock-menu", ImVec2(18, 18));
   if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
   if (pressed) ImGui::OpenPopup("dock-menu-popup");

@@ -212,7 +212,8 @@ namespace {
 // The button under the toolkit id `id_text`, showing the icon `name`.
 IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id_text, std::string_view name,
                                   bool selected, std::optional<std::string_view> tooltip, float size,
-                                  const uikit::RecordedAs& as = {}) {
+                                  const uikit::RecordedAs& as = {},
+                                  const uikit::AccessibleName& heard = uikit::AccessibleName({})) {
   IconButtonResponse out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return out;
@@ -223,7 +224,7 @@ IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id
   ImGui::ItemSize(bb);
   out.min = bb.Min;
   out.max = bb.Max;
-  const uikit::Press press = uikit::button_at(as, id, bb.Min, bb.Max);
+  const uikit::Press press = uikit::button_at(as, heard, id, bb.Min, bb.Max);
   if (!press.visible) return out;
   out.item = id;
   const bool hovered = press.hovered;
@@ -271,9 +272,10 @@ IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id,
                                      std::optional<std::string_view> tooltip, float size) {
   // A button named by its tooltip, selected while on, pressed as it is
   // clicked: the toolkit item it is made as senses the press.
-  IconButtonResponse out = icon_button_of(
-      window.widget_store(), id, icon, selected, std::nullopt, size,
-      {.name = id, .label = tooltip, .states = selected ? uikit::access_state::selected : std::uint16_t{0}});
+  IconButtonResponse out =
+      icon_button_of(window.widget_store(), id, icon, selected, std::nullopt, size,
+                     {.name = id, .states = selected ? uikit::access_state::selected : std::uint16_t{0}},
+                     uikit::AccessibleName::shown(tooltip.value_or(std::string_view())));
   if (tooltip) control_tooltip(window, *tooltip, out.hovered);
   return out;
 }

@@ -86,8 +86,9 @@ MenuRow menu_row(std::string_view id, std::string_view label, float width, bool 
   const float left = ImGui::GetCursorScreenPos().x;
   const SpokenMenuText spoken = spoken_menu_text(label);
   MenuRow row;
-  row.chosen = uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states},
-                                 name.c_str(), selected, flags, ImVec2(width, 0));
+  row.chosen =
+      uikit::menu_entry({.name = recorded_name(id), .states = spoken.states},
+                        uikit::AccessibleName::shown(spoken.words), name.c_str(), selected, flags, ImVec2(width, 0));
   row.min = ImVec2(left, ImGui::GetItemRectMin().y);
   row.max = ImVec2(ImGui::GetContentRegionMaxAbs().x, ImGui::GetItemRectMax().y);
   return row;
@@ -165,7 +166,8 @@ bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_vie
     right = uikit::layout_bidi_text(window, trailing, menu_format(ImGui::GetColorU32(ImGuiCol_TextDisabled)));
   const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + size.x, min.y + size.y);
   const std::string name = uikit::hidden_label(id);
-  const bool clicked = uikit::selectable({.name = recorded_name(id), .label = label}, name.c_str(), false, 0, size);
+  const bool clicked =
+      uikit::selectable({.name = recorded_name(id)}, uikit::AccessibleName::shown(label), name.c_str(), false, 0, size);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Read from the right, the row is the mirror of the row read from the left.
   auto paint = [&](const uikit::BidiText& t, float inset, bool at_left) {
@@ -191,8 +193,8 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   const std::string name = uikit::hidden_label(id);
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
-  r.open = uikit::begin_menu({.name = recorded_name(id), .label = spoken_menu_text(label).words}, name.c_str(),
-                             enabled, r.min, r.max);
+  r.open = uikit::begin_menu({.name = recorded_name(id)}, uikit::AccessibleName::shown(spoken_menu_text(label).words),
+                             name.c_str(), enabled, r.min, r.max);
   if (leftwards && rtl) mirror_submenu_arrow(painter, first_vertex, r.min, r.max);
   // Read from the right, the label ends at the row's right end unless the
   // arrow stands there (a submenu that opens rightwards).
@@ -220,10 +222,11 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
   switch (look) {
     case MenuEntryLook::small_button: return uikit::small_button(as, heard, shown.c_str());
     case MenuEntryLook::row_kept_open:
-      return uikit::menu_entry(as, uikit::Caption{shown, name}, selected, ImGuiSelectableFlags_DontClosePopups);
+      return uikit::menu_entry(as, uikit::AccessibleName::shown(shown), uikit::Caption{shown, name}, selected,
+                               ImGuiSelectableFlags_DontClosePopups);
     case MenuEntryLook::row: break;
   }
-  return uikit::menu_entry(as, uikit::Caption{shown, name}, selected);
+  return uikit::menu_entry(as, uikit::AccessibleName::shown(shown), uikit::Caption{shown, name}, selected);
 }
 
 }  // namespace qw::desktop

@@ -74,7 +74,8 @@ bool caption_button(uikit::Window& window, std::string_view id, const Shaped& ca
                     ImVec2 at, ImVec2 size, const ButtonLook& look) {
   ImGui::SetCursorScreenPos(at);
   const std::string widget = "##" + std::string(id);
-  const bool clicked = uikit::invisible_button({.name = "welcome." + std::string(id), .label = label}, widget.c_str(), size);
+  const bool clicked = uikit::invisible_button({.name = "welcome." + std::string(id)},
+                                               uikit::AccessibleName::shown(label), widget.c_str(), size);
   const ImVec2 hi(at.x + size.x, at.y + size.y);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? look.hover : look.fill, look.radius);
@@ -227,9 +228,9 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     const float left = rtl ? lx[i] + 8 : lx[i];
     ImGui::SetCursorScreenPos(ImVec2(left, at));
     const std::string id = "##link." + std::string(links[i].action);
-    const bool clicked =
-        uikit::invisible_button({.name = "welcome." + std::string(links[i].action), .label = links[i].label},
-                                id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
+    const bool clicked = uikit::invisible_button({.name = "welcome." + std::string(links[i].action)},
+                                                 uikit::AccessibleName::shown(links[i].label), id.c_str(),
+                                                 ImVec2(std::max(link_widths[i], 1.0f), link_height));
     if (ImGui::IsItemHovered()) {
       const std::string address = help_address(state, links[i].key);
       if (!address.empty()) show_tooltip(window, address);
@@ -266,8 +267,8 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     const ImVec2 hi(lo.x + kPresetSize.x, lo.y + kPresetSize.y);
     ImGui::SetCursorScreenPos(lo);
     const std::string id = "##preset." + std::string(preset.name);
-    if (uikit::invisible_button({.name = "welcome.preset." + std::string(preset.name), .label = tr(state, preset.name)},
-                                id.c_str(), kPresetSize))
+    if (uikit::invisible_button({.name = "welcome.preset." + std::string(preset.name)},
+                                uikit::AccessibleName::shown(tr(state, preset.name)), id.c_str(), kPresetSize))
       picked = preset.name;
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
     const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);

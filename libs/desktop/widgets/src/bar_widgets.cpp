@@ -74,7 +74,7 @@ namespace {
 // With `flipped`, a check box or a heading that shows what follows it, as
 // `kind` says, which the caller paints: flipped as it is clicked.
 enum class Flipped { check, disclosure };
-WidgetResponse allocate_as(std::string_view id, float width, float height, const AllocatedAs* as,
+WidgetResponse allocate_as(std::string_view id, float width, float height, const AllocatedAs& as,
                            bool* flipped = nullptr, Flipped kind = Flipped::check) {
   WidgetResponse r;
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -87,19 +87,16 @@ WidgetResponse allocate_as(std::string_view id, float width, float height, const
     return r;
   }
   // Recorded under its id, unless that is the toolkit's hidden kind.
-  uikit::RecordedAs recorded{.name = id.starts_with("##") ? std::string_view() : id};
-  if (as) {
-    recorded.label = as->label;
-    recorded.value = as->value;
-    recorded = uikit::made_as(recorded, as->kind);
-  }
+  const uikit::RecordedAs recorded =
+      uikit::made_as({.name = id.starts_with("##") ? std::string_view() : id, .value = as.value}, as.kind);
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiButtonFlags buttons = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
   if (flipped) {
-    r.clicked = r.changed = kind == Flipped::check ? uikit::check_button(recorded, "##b", size, *flipped, buttons)
-                                                   : uikit::disclosure_button(recorded, "##b", size, *flipped, buttons);
+    r.clicked = r.changed = kind == Flipped::check
+                                ? uikit::check_button(recorded, as.heard, "##b", size, *flipped, buttons)
+                                : uikit::disclosure_button(recorded, as.heard, "##b", size, *flipped, buttons);
   } else {
-    r.clicked = uikit::invisible_button(recorded, "##b", size, buttons);
+    r.clicked = uikit::invisible_button(recorded, as.heard, "##b", size, buttons);
     r.clicked = r.clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
   }
   r.secondary = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
@@ -121,17 +118,17 @@ std::string_view reference_point_name(std::size_t index) {
   return index < 9 ? kPlaces[index] : std::string_view();
 }
 
-WidgetResponse allocate(std::string_view id, float width, float height) {
-  return allocate_as(id, width, height, nullptr);
+WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as) {
+  return allocate_as(id, width, height, as);
 }
 
-WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as) {
-  return allocate_as(id, width, height, &as);
+WidgetResponse allocate_space(float width, float height) {
+  return allocate_as({}, width, height, {.heard = uikit::AccessibleName({})});
 }
 
 WidgetResponse allocate_disclosure(std::string_view id, float width, float height, bool& open,
                                    const AllocatedAs& as) {
-  return allocate_as(id, width, height, &as, &open, Flipped::disclosure);
+  return allocate_as(id, width, height, as, &open, Flipped::disclosure);
 }
 
 uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
@@ -143,7 +140,7 @@ uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, s
 
 void field_label(uikit::Window& window, std::string_view text) {
   uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, bar_colors(window).at(7)));
-  WidgetResponse r = allocate({}, laid->width, 21);
+  WidgetResponse r = allocate_space(laid->width, 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
 }
@@ -160,7 +157,7 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
       const ImFont* font = ImGui::GetFont();
       shift = std::round(base_offset + font->Ascent * ImGui::GetFontSize() / font->FontSize - *baseline);
     }
-  WidgetResponse r = allocate({}, laid->width, std::max(laid->height, format.size));
+  WidgetResponse r = allocate_space(laid->width, std::max(laid->height, format.size));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, ImVec2(r.min.x, r.min.y + shift));
   if (laid->elided && r.hovered) show_tooltip(window, text);
   return r;
@@ -197,7 +194,7 @@ uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_
 bool sized_bidi_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
                        std::string_view text, float width, float height) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height, {.label = heard.words()});
+  WidgetResponse r = allocate(id_text(id), width, height, {.heard = heard});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
@@ -241,7 +238,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, con
                                  std::optional<std::string_view> value) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height,
-                              {.label = heard.words(), .kind = uikit::kind::drop_down(false), .value = value.value_or(text)});
+                              {.heard = heard, .kind = uikit::kind::drop_down(false), .value = value.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
@@ -338,7 +335,7 @@ void paint_flat_button(ImDrawList* dl, const WidgetResponse& r, const BarColors&
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
                                 std::string_view text, float width) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, 20, {.label = heard.words()});
+  WidgetResponse r = allocate(id_text(id), width, 20, {.heard = heard});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
   uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, c.at(7)));
@@ -391,7 +388,7 @@ WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view 
   const uikit::TextFormat format = text_format(11, c.at(7));
   const std::vector<std::string> lines = lines_within(window, text, format, width - 8);
   if (lines.size() < 2) return flat_text_button(window, id, heard, text, width);
-  WidgetResponse r = allocate(id_text(id), width, 32, {.label = heard.words()});
+  WidgetResponse r = allocate(id_text(id), width, 32, {.heard = heard});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
   const uikit::BidiTextRef first = uikit::layout_bidi_text(window, lines[0], format);
@@ -412,9 +409,10 @@ WidgetResponse icon_face_button(uikit::Window& window, std::string_view id, std:
   const bool pressed_in = on.value_or(false);
   // Named by its tooltip; a toggle, checked while on, or a plain button.
   const std::string name = id_text(id);
-  WidgetResponse r = allocate(name, width, height,
-                              {.label = hover_text.empty() ? std::nullopt : std::optional<std::string_view>(hover_text),
-                               .kind = on ? uikit::kind::toggle(pressed_in) : AllocatedAs{}.kind});
+  WidgetResponse r =
+      allocate(name, width, height,
+               {.heard = uikit::AccessibleName::shown(hover_text),
+                .kind = on ? uikit::kind::toggle(pressed_in) : uikit::WidgetKind{uikit::AccessRole::button, 0}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImU32 icon_color = c.at(11);
   if (pressed_in) {
@@ -471,7 +469,7 @@ void paint_tick_box(ImDrawList* dl, ImVec2 min, std::string_view id, TickLook lo
 WidgetResponse overflow_menu_button(uikit::Window& window, std::string_view language, bool mirrored) {
   const BarColors c = bar_colors(window);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 26.0f);
-  const WidgetResponse row = allocate({}, width, 14);
+  const WidgetResponse row = allocate_space(width, 14);
   const ImVec2 below = ImGui::GetCursorScreenPos();
   const float x0 = mirrored ? row.min.x : row.max.x - 26;
   ImGui::SetCursorScreenPos(ImVec2(x0, row.min.y));
@@ -481,7 +479,7 @@ WidgetResponse overflow_menu_button(uikit::Window& window, std::string_view lang
                                                     std::numeric_limits<std::int32_t>::max());
   const std::string id = "more:" + std::to_string(top);
   const std::string_view tooltip = translate_ui_text(language, "More Options");
-  const WidgetResponse r = allocate(id, 26, 14, {.label = tooltip});
+  const WidgetResponse r = allocate(id, 26, 14, {.heard = uikit::AccessibleName::shown(tooltip)});
   ImGui::SetCursorScreenPos(below);
   const float cy = (row.min.y + row.max.y) / 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -502,8 +500,8 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   const uikit::TextFormat format = text_format(11, c.at(7));
   const auto [lines, width, height] = laid_lines_within(window, text, format, room_to_window_end() - 18);
   // A check box by the kind of its button, in the state the click leaves.
-  const AllocatedAs as{.label = text, .kind = {}};
-  WidgetResponse r = allocate_as(id_text(id), width + 18, lines.size() > 1 ? std::ceil(height) + 6 : 21, &as, &ticked);
+  const AllocatedAs as{.heard = uikit::AccessibleName::shown(text), .kind = {}};
+  WidgetResponse r = allocate_as(id_text(id), width + 18, lines.size() > 1 ? std::ceil(height) + 6 : 21, as, &ticked);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // One line stands in the middle of the row; of two, the box stands
   // beside the first.
@@ -524,7 +522,7 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
 
 void right_aligned_label(uikit::Window& window, std::string_view text, float width, bool rtl) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate({}, width, 21);
+  WidgetResponse r = allocate_space(width, 21);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(7)));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(rtl ? r.min.x + 2 : r.max.x - 2 - laid->width,
@@ -549,7 +547,7 @@ void keep_clear_of_scroll_bar() {
 void section_heading(uikit::Window& window, std::string_view text, bool rtl) {
   const BarColors c = bar_colors(window);
   ImGui::Dummy(ImVec2(0, 7 - ImGui::GetStyle().ItemSpacing.y));
-  WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 16);
+  WidgetResponse r = allocate_space(ImGui::GetContentRegionAvail().x, 16);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(8)));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(rtl ? r.max.x - laid->width : r.min.x,
@@ -573,7 +571,7 @@ void set_panel_body_edges(uikit::Window& window, const char* child_str_id, float
 
 void separator_line(uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 1.5f);
+  WidgetResponse r = allocate_space(ImGui::GetContentRegionAvail().x, 1.5f);
   const ImGuiWindow* host = ImGui::GetCurrentWindow();
   float left = r.min.x, right = r.max.x;
   if (host->Flags & ImGuiWindowFlags_ChildWindow)
@@ -590,7 +588,7 @@ void separator_line(uikit::Window& window) {
 
 void bar_separator(uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate({}, 9, 46);
+  WidgetResponse r = allocate_space(9, 46);
   const float x = std::round((r.min.x + r.max.x) / 2) + 0.5f;
   ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4), c.at(6));
 }

@@ -254,7 +254,8 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   uikit::EdgeCursor place{edge, !rtl};
   const float cy = start.y + 18;
   ImGui::SetCursorScreenPos(ImVec2(place.take(search_width, 4), cy - 9));
-  WidgetResponse search = allocate("app_search", search_width, 18);
+  WidgetResponse search =
+      allocate("app_search", search_width, 18, {.heard = uikit::AccessibleName(tr(state, "Search"))});
   dl->AddRectFilled(search.min, search.max, c.at(4), 1);
   dl->AddRect(search.min, search.max, c.at(23), 1);
   // The magnifier at the field's reading edge, its hint after it: both
@@ -274,7 +275,8 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   uikit::BidiTextRef ws = uikit::layout_bidi_text(window, workspace, semibold_format(11.5f, c.at(7)));
   float x = place.take(ws->width + 8, 8);
   ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
-  WidgetResponse ws_button = allocate("app_workspace", ws->width + 8, 20);
+  WidgetResponse ws_button =
+      allocate("app_workspace", ws->width + 8, 20, {.heard = uikit::AccessibleName::shown(workspace)});
   if (ws_button.hovered) dl->AddRectFilled(ws_button.min, ws_button.max, c.at(12), 2);
   uikit::draw_bidi_text(window, dl, *ws, ImVec2(x + 4, std::round(cy - ws->height / 2)));
   if (ws_button.clicked) ImGui::OpenPopup("workspace_menu");
@@ -290,10 +292,12 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   if (named_icon_button(window, "app_share", "share", false, tr(state, "Share"), 22).clicked)
     state.last_command_error = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
 
-  uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));
+  // Read the same in every language, and heard as it reads.
+  constexpr std::string_view kToggle = "EN \u21C4 \u0639";
+  uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, kToggle, text_format(11, c.at(7)));
   x = place.take(toggle->width + 12, 8);
   ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
-  WidgetResponse lang = allocate("app_language", toggle->width + 12, 20);
+  WidgetResponse lang = allocate("app_language", toggle->width + 12, 20, {.heard = uikit::AccessibleName(kToggle)});
   dl->AddRectFilled(lang.min, lang.max, lang.hovered ? c.at(12) : c.at(4), 2);
   uikit::draw_bidi_text(window, dl, *toggle, ImVec2(x + 6, std::round(cy - toggle->height / 2)));
   if (lang.hovered) show_tooltip(window, "English / \u0627\u0644\u0639\u0631\u0628\u064A\u0629");
@@ -404,9 +408,10 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       // from the tab it lies on.
       ImGui::SetCursorScreenPos(ImVec2(cross_x - 7, s.Min.y + 7));
       const std::string close_label = fmt::format("{} {}", tr(state, "Close"), name);
-      WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14, {.label = close_label});
+      WidgetResponse x_button =
+          allocate(fmt::format("docclose{}", i), 14, 14, {.heard = uikit::AccessibleName::shown(close_label)});
       ImGui::SetCursorScreenPos(ImVec2(x, s.Min.y));
-      WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28, {.label = name});
+      WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28, {.heard = uikit::AccessibleName::shown(name)});
       if (title->elided && tab.hovered) show_tooltip(window, name);
       dl->AddRectFilled(tab.min, tab.max, active ? c.at(2) : c.at(28));
       uikit::BidiTextRef cross = uikit::layout_bidi_text(window, "\u00D7", text_format(14, x_button.hovered ? c.at(8) : c.at(9)));
@@ -478,7 +483,8 @@ void status_zoom_button(AppState& state, StatusRow& row) {
   uikit::BidiTextRef zoom_text = uikit::layout_bidi_text(window, status_zoom_text(zoom), text_format(10.5f, row.c.at(7)));
   float x = row.place.take(zoom_text->width + 6);
   ImGui::SetCursorScreenPos(ImVec2(x, row.content.Min.y));
-  WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, row.content.GetHeight());
+  WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, row.content.GetHeight(),
+                                        {.heard = uikit::AccessibleName(status_zoom_text(zoom))});
   if (zoom_button.hovered) row.dl->AddRectFilled(zoom_button.min, zoom_button.max, row.c.at(12));
   uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
   if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
@@ -554,7 +560,8 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
   if (!ImGui::IsPopupOpen("page_list")) typed.text.clear();
   const std::string page_label = typed.text.empty() ? page_list_label(d, at, absolute) : typed.text;
   ImGui::SetCursorScreenPos(ImVec2(row.place.take(80, row.gap), row.cy - 7));
-  WidgetResponse field = allocate("status_page", 80, 14, {.value = page_label});
+  WidgetResponse field =
+      allocate("status_page", 80, 14, {.heard = uikit::AccessibleName(tr(state, "Page")), .value = page_label});
   row.dl->AddRectFilled(field.min, field.max, typed.text.empty() ? c.at(4) : IM_COL32(0xff, 0xff, 0xff, 0xff));
   row.dl->AddRect(field.min, field.max, c.at(23));
   uikit::BidiTextRef pl = uikit::layout_bidi_text(

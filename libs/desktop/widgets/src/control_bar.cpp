@@ -96,7 +96,7 @@ struct SentAs {
 // An icon 16 points square, in a cell as high as a field, that shows
 // `hover_text` while the pointer is over it.
 void hint_icon(uikit::Window& window, const char* icon, std::string_view hover_text, ImU32 colour) {
-  WidgetResponse r = allocate({}, 16, 21);
+  WidgetResponse r = allocate_space(16, 21);
   paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f), icon,
              colour);
   if (r.hovered) show_tooltip(window, hover_text);
@@ -111,7 +111,7 @@ void cell_label(uikit::Window& window, AppState& state, const FieldCell& cell, c
   }
   const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);
   uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  WidgetResponse r = allocate({}, std::max(t->width, 14.0f), 21);
+  WidgetResponse r = allocate_space(std::max(t->width, 14.0f), 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
                         ImVec2(rtl ? r.min.x : r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
 }
@@ -282,15 +282,15 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
 // A swatch picker: the face (the current swatch's chip and a chevron, 30 by
 // 18, centred on the row) opening the document's swatches below it.
 void swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
-                   const std::string& current, std::string_view command) {
+                   const std::string& current, std::string_view command, std::string_view english) {
   if (!d) {
     // Only the room: without a document there is nothing to pick.
-    (void)allocate(id, kSwatchPickerWidth, 21);
+    (void)allocate_space(kSwatchPickerWidth, 21);
     return;
   }
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (21 - kSwatchPickerHeight) / 2));
-  const WidgetResponse chip = swatch_picker_face(window, id, *d, current);
+  const WidgetResponse chip = swatch_picker_face(window, id, *d, current, uikit::AccessibleName(tr(state, english)));
   chip_swatch_list(state, window, d, chip, id, current, command);
 }
 
@@ -298,11 +298,11 @@ void swatch_picker(AppState& state, uikit::Window& window, const doc::Document* 
 // "object.stroke" {"swatch": name}.
 void fill_swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
                         const std::string& current) {
-  swatch_picker(state, window, d, id, current, "object.fill");
+  swatch_picker(state, window, d, id, current, "object.fill", "Fill");
 }
 void stroke_swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
                           const std::string& current) {
-  swatch_picker(state, window, d, id, current, "object.stroke");
+  swatch_picker(state, window, d, id, current, "object.stroke", "Stroke");
 }
 
 // A row's label (translated, 11 points, the palette's text colour) in
@@ -313,7 +313,7 @@ float row_label_width(uikit::Window& window, AppState& state, std::string_view e
 void row_label(uikit::Window& window, AppState& state, std::string_view english, float width, const BarColors& c,
                bool rtl) {
   uikit::BidiTextRef t = uikit::layout_bidi_text(window, tr(state, english), text_format(11, c.at(7)));
-  WidgetResponse r = allocate({}, std::max(width, 1.0f), 21);
+  WidgetResponse r = allocate_space(std::max(width, 1.0f), 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
                         ImVec2(rtl ? r.min.x : r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
 }
@@ -433,7 +433,7 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
   const std::function<void()> groups[] = {
       [&] {
         ImGui::BeginGroup();
-        WidgetResponse area = allocate({}, 30, 44);
+        WidgetResponse area = allocate_space(30, 44);
         const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
         if (auto picked = reference_point_selector(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
                                                  ImVec2(centre.x + 13.5f, centre.y + 13.5f), page->reference))
@@ -457,7 +457,7 @@ void type_mode_glyphs(uikit::Window& window, ImU32 first, ImU32 second) {
   ImGui::BeginGroup();
   uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, first));
   uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, second));
-  WidgetResponse glyphs = allocate({}, 20, 44);
+  WidgetResponse glyphs = allocate_space(20, 44);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
   ImGui::EndGroup();
@@ -594,7 +594,7 @@ void show_object_controls(AppState& state, uikit::Window& window, const BarColor
     if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = *r;
   std::vector<std::function<void()>> groups = {
       [&] {
-        WidgetResponse area = allocate({}, 30, 44);
+        WidgetResponse area = allocate_space(30, 44);
         const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         paint_icon(dl, ImVec2(centre.x - 13, centre.y - 13), ImVec2(centre.x + 13, centre.y + 13), "ref-point",
@@ -735,9 +735,10 @@ std::optional<std::uint8_t> reference_point_selector(uikit::Window& window, ImVe
     ImGui::SetCursorScreenPos(ImVec2(p.x - 4.5f, p.y - 4.5f));
     const std::string id = "refpt" + std::to_string(i);
     // Each point named by where it stands, the one in use selected.
-    WidgetResponse r = allocate(id, 9, 9,
-                                {.label = translate_ui_text(window_language(window), reference_point_name(i)),
-                                 .kind = uikit::kind::choice_button(i == current)});
+    WidgetResponse r = allocate(
+        id, 9, 9,
+        {.heard = uikit::AccessibleName::shown(translate_ui_text(window_language(window), reference_point_name(i))),
+         .kind = uikit::kind::choice_button(i == current)});
     if (i == current)
       dl->AddRectFilled(ImVec2(p.x - 3.5f, p.y - 3.5f), ImVec2(p.x + 3.5f, p.y + 3.5f), IM_COL32(255, 255, 255, 255));
     else

@@ -226,7 +226,7 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
   auto shown = [&](std::string_view text, ColorRole role = ColorRole::Text) {
     return [&window, text = std::string(text), role] {
       const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, cell_format(window, role));
-      const WidgetResponse r = allocate({}, laid->width, ImGui::GetFrameHeight());
+      const WidgetResponse r = allocate_space(laid->width, ImGui::GetFrameHeight());
       uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                             ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
     };

@@ -190,11 +190,10 @@ void picker_header(AppState& state, uikit::Window& window, FontPickerMemory& mem
   ImGui::SameLine();
   const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
-  const WidgetResponse toggle =
-      allocate("font_picker.favorites", toggle_text->width + 14, 22,
-               {.label = favourites_label,
-                .kind = uikit::kind::check_box(memory.favorites_only),
-                .value = memory.favorites_only ? "true" : "false"});
+  const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22,
+                                         {.heard = uikit::AccessibleName::shown(favourites_label),
+                                          .kind = uikit::kind::check_box(memory.favorites_only),
+                                          .value = memory.favorites_only ? "true" : "false"});
   if (memory.favorites_only || toggle.hovered)
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
   paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
@@ -278,9 +277,8 @@ void font_row(const RowLook& look, const FontPickerMemory& memory, const FontFam
               float row_width, bool moved, std::vector<std::string>& favorites, RowsAnswer& answer) {
   uikit::push_id(e.family);
   const bool row_clicked = uikit::invisible_button(
-      uikit::made_as({.name = "font_picker.row." + e.family, .label = e.family},
-                     uikit::kind::list_row(memory.highlight == r)),
-      "##row", ImVec2(row_width, kRowHeight));
+      uikit::made_as({.name = "font_picker.row." + e.family}, uikit::kind::list_row(memory.highlight == r)),
+      uikit::AccessibleName::shown(e.family), "##row", ImVec2(row_width, kRowHeight));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   const bool highlighted = memory.highlight == r;

@@ -100,6 +100,7 @@ void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions
       // Every pick runs, the current one too: it squares a size that is
       // only near the preset.
       if (uikit::selectable({.name = "ctl_page_preset:" + std::string(preset.name)},
+                            uikit::AccessibleName::shown(tr(state, preset.name)),
                             std::string(tr(state, preset.name)).c_str(), preset.name == name))
         send(state, "layout.pageSize", preset_page_size_params(page, preset));
     }
@@ -131,6 +132,7 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
                          shown.c_str())) {
     for (doc::LiquidRule rule : kListedRules)
       if (uikit::selectable({.name = "ctl_page_rule:" + std::string(doc::enum_name(rule))},
+                            uikit::AccessibleName::shown(tr(state, liquid_rule_label(rule))),
                             std::string(tr(state, liquid_rule_label(rule))).c_str(), rule == page.rule))
         if (std::optional<json::Value> params = liquid_rule_pick_params(page, rule))
           send(state, "liquid.pageRule", std::move(*params));
@@ -172,7 +174,8 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
     const std::string label(tr(state, preset.name));
     const std::string name = "page_size." + std::string(preset.name);
     const bool selected = preset.name == current;
-    const bool chosen = uikit::selectable({.name = name, .value = selected ? "true" : "false"}, label.c_str(), selected);
+    const bool chosen = uikit::selectable({.name = name, .value = selected ? "true" : "false"},
+                                          uikit::AccessibleName(label), label.c_str(), selected);
     if (chosen) {
       (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
       ImGui::CloseCurrentPopup();

@@ -44,9 +44,10 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
     for (const uikit::BidiTextRef& line : lines) width = std::max(width, line->width);
   // Named by its caption.
   ImGui::BeginDisabled(!look.enabled);
-  WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,
-                              std::ceil(width) + 2 * look.padding, std::max(kMinButtonHeight, std::ceil(height) + 6),
-                              {.label = look.spoken.empty() ? caption : look.spoken, .kind = uikit::kind::push_button(look.enabled)});
+  WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name, std::ceil(width) + 2 * look.padding,
+                              std::max(kMinButtonHeight, std::ceil(height) + 6),
+                              {.heard = uikit::AccessibleName::shown(look.spoken.empty() ? caption : look.spoken),
+                               .kind = uikit::kind::push_button(look.enabled)});
   ImGui::EndDisabled();
   if (!look.enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -89,10 +89,12 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 }
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
-  if (!uikit::holds_right_to_left(label)) return uikit::selectable({.name = name}, uikit::Caption{label, name}, selected);
+  if (!uikit::holds_right_to_left(label))
+    return uikit::selectable({.name = name}, uikit::AccessibleName::shown(label), uikit::Caption{label, name},
+                             selected);
   const uikit::BidiTextRef laid = bidi_widget_text_from_str(window, label);
   const std::string id = uikit::hidden_label(name);
-  const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected, 0,
+  const bool clicked = uikit::selectable({.name = name}, uikit::AccessibleName::shown(label), id.c_str(), selected, 0,
                                          ImVec2(0, std::max(laid->height, ImGui::GetTextLineHeight())));
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const float x = uikit::paragraph_reads_right_to_left(label) ? max.x - laid->width : min.x;

@@ -96,7 +96,7 @@ void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionR
     const std::string label = option_caption(state, t, t.options[i]);
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
-    WidgetResponse r = allocate(id, text->width + padding, 20);
+    WidgetResponse r = allocate(id, text->width + padding, 20, {.heard = uikit::AccessibleName::shown(label)});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (i == current) {
       dl->AddRectFilled(r.min, r.max, c.at(24), 2);

@@ -134,8 +134,8 @@ bool show_swatch_chip_row(std::string_view id, const doc::Document& document, co
   const ImVec2 at = ImGui::GetCursorScreenPos();
   // A built-in swatch ("[Paper]") by its name in the interface's language.
   const std::string_view shown = shown_name(language, s.name, NameList::kSwatches);
-  const bool clicked = uikit::selectable({.name = std::string(id) + ":" + s.name, .label = shown}, "##swatch",
-                                         s.name == current, 0, ImVec2(0, chip));
+  const bool clicked = uikit::selectable({.name = std::string(id) + ":" + s.name}, uikit::AccessibleName::shown(shown),
+                                         "##swatch", s.name == current, 0, ImVec2(0, chip));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::vector<Rgb8> colors = swatch_preview_colors(document, s.name);
   const ImVec2 lo(at.x + 2, at.y + 1), hi(at.x + chip - 2, at.y + chip - 1);
@@ -192,7 +192,7 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
   const std::string name = "swatch_menu." + text_of(swatch);
   // A built-in swatch ("[Paper]") by its name in the interface's language.
   const std::string_view shown = shown_name(window_language(window), swatch, NameList::kSwatches);
-  const WidgetResponse row = allocate(name, width, 22, {.label = shown});
+  const WidgetResponse row = allocate(name, width, 22, {.heard = uikit::AccessibleName::shown(shown)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const SwatchMenuColors palette = swatch_menu_colors(window);
   if (row.hovered)
@@ -253,7 +253,8 @@ bool translated_button(uikit::Window& window, std::string_view language, std::st
   const std::string shown(translate_ui_text(language, caption));
   if (!uikit::holds_right_to_left(shown)) return uikit::button({.name = name}, uikit::AccessibleName(shown), shown.c_str());
   const std::string id = "##" + text_of(caption);
-  return uikit::shaped_button(window, {.name = name}, id.c_str(), shaped_caption(window, shown));
+  return uikit::shaped_button(window, {.name = name}, uikit::AccessibleName::shown(shown), id.c_str(),
+                              shaped_caption(window, shown));
 }
 
 float translated_button_width(uikit::Window& window, std::string_view language, std::string_view caption) {

@@ -171,7 +171,9 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
         const std::size_t page = static_cast<std::size_t>(p);
         const std::string label = page_list_label(document, page, absolute_numbers);
         const std::string name = "page_list_" + std::to_string(p);
-        if (uikit::selectable({.name = name, .value = label}, uikit::Caption{label, name}, false)) picked = page;
+        if (uikit::selectable({.name = name, .value = label}, uikit::AccessibleName::shown(label),
+                              uikit::Caption{label, name}, false))
+          picked = page;
         ImGui::PopID();
       }
   });
@@ -200,7 +202,7 @@ bool context_menu_action(uikit::Window& window, std::string_view name, std::stri
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,
                                std::string_view current, std::string_view value, std::string_view language,
                                std::string_view label) {
-  const WidgetResponse cell = allocate({}, 22, 16);
+  const WidgetResponse cell = allocate_space(22, 16);
   paint_icon(ImGui::GetWindowDrawList(), cell.min, cell.max, icon, colour);
   ImGui::SameLine(0, 4);
   const std::string_view shown = translate_ui_text(language, label);
@@ -210,8 +212,8 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   WidgetResponse r;
   // The chosen one is selected: a state, not a value, which assistive
   // technology would read out as the word "true".
-  r.clicked = uikit::selectable({.name = id, .label = shown}, hidden.c_str(), current == value, ImGuiSelectableFlags_None,
-                                ImVec2(std::max(text->width, 1.f), 16));
+  r.clicked = uikit::selectable({.name = id}, uikit::AccessibleName::shown(shown), hidden.c_str(), current == value,
+                                ImGuiSelectableFlags_None, ImVec2(std::max(text->width, 1.f), 16));
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();

@@ -51,8 +51,8 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   const std::string id = uikit::hidden_label(name);
   const SpokenMenuText spoken = spoken_menu_text(label);
   const bool picked =
-      uikit::selectable({.name = name, .label = spoken.words, .states = spoken.states}, id.c_str(), selected,
-                        ImGuiSelectableFlags_SpanAvailWidth, ImVec2(text->width, ImGui::GetFontSize()));
+      uikit::selectable({.name = name, .states = spoken.states}, uikit::AccessibleName::shown(spoken.words), id.c_str(),
+                        selected, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(text->width, ImGui::GetFontSize()));
   if (!enabled) ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -14,7 +14,7 @@ namespace qw::desktop {
 
 WidgetResponse link_label(uikit::Window& window, std::string_view id, std::string_view text, float width) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id, width, 21, {.label = text, .value = text});
+  WidgetResponse r = allocate(id, width, 21, {.heard = uikit::AccessibleName::shown(text), .value = text});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // Weak text until hovered, then strong text.
   const ImU32 colour = r.hovered ? c.at(kPaletteStrongText + 1) : c.at(kPaletteWeakText + 1);
@@ -70,7 +70,8 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
     const std::size_t at = rtl ? spans.size() - 1 - i : i;
     ImGui::SetCursorScreenPos(ImVec2(spans[at].first, origin.y));
     const std::string id = "seg:" + texts[i];
-    WidgetResponse r = allocate(id, spans[at].second - spans[at].first, height);
+    WidgetResponse r =
+        allocate(id, spans[at].second - spans[at].first, height, {.heard = uikit::AccessibleName::shown(texts[i])});
     const bool on = i == selected;
     if (on)
       dl->AddRectFilled(r.min, r.max, c.at(kPalettePressed + 1));
@@ -106,7 +107,7 @@ bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_
   const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
   bool open = storage->GetBool(key, default_open);
   WidgetResponse r = allocate_disclosure(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), 20, open,
-                                         {.label = text});
+                                         {.heard = uikit::AccessibleName::shown(text)});
   if (r.changed) storage->SetBool(key, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(r.min, r.max, ImGui::GetColorU32(r.hovered ? ImGuiCol_HeaderHovered : ImGuiCol_Header), 2);

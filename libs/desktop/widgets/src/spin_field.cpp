@@ -331,7 +331,8 @@ void spin_arrows(const SpinFrame& f, const SpinFieldSpec& spec, bool shift, Spin
     if (spec.enabled) {
       const std::string arrow = spec.id_source + (dir > 0 ? ".up" : ".down");
       const std::string label = spin_arrow_label(f.language, spec, dir);
-      clicked = uikit::invisible_button({.name = arrow, .label = label}, "spin", ImVec2(b.x - a.x, b.y - a.y));
+      clicked = uikit::invisible_button({.name = arrow}, uikit::AccessibleName::shown(label), "spin",
+                                        ImVec2(b.x - a.x, b.y - a.y));
       hovered = ImGui::IsItemHovered();
     } else {
       ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
@@ -351,9 +352,8 @@ std::optional<double> spin_presets(uikit::Window& window, const SpinFrame& f, co
   ImGui::SetCursorScreenPos(a);
   const bool open_click = uikit::invisible_button(
       {.name = spec.id_source + ".presets",
-       .label = translate_ui_text(f.language, "Presets"),
        .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
-      "presets", ImVec2(b.x - a.x, kHeight));
+      uikit::AccessibleName::shown(translate_ui_text(f.language, "Presets")), "presets", ImVec2(b.x - a.x, kHeight));
   const bool hovered = ImGui::IsItemHovered();
   f.dl->AddRectFilled(a, b, hovered ? f.colors.at(12) : f.colors.at(4));
   chevron(f.dl, ImVec2(std::round((a.x + b.x) / 2), f.r0.y + kHeight / 2), false, f.colors.at(11), 2.0f);

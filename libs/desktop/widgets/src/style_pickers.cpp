@@ -51,7 +51,8 @@ void show_font_style_combo(AppState& state, uikit::Window& window, std::string_v
                          font_style_face(current).c_str())) {
     for (const std::string& s : styles) {
       const std::string entry = std::string(name) + ":" + s;
-      if (uikit::selectable({.name = entry}, uikit::Caption{s, entry}, s == current)) picked = s;
+      if (uikit::selectable({.name = entry}, uikit::AccessibleName::shown(s), uikit::Caption{s, entry}, s == current))
+        picked = s;
     }
     ImGui::EndCombo();
   }

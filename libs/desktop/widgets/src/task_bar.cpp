@@ -52,7 +52,7 @@ void send(AppState& state, std::string_view id, json::Value params) {
 
 void task_bar_separator(uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate({}, 1, 24);
+  WidgetResponse r = allocate_space(1, 24);
   ImGui::GetWindowDrawList()->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(22));
 }
 
@@ -65,7 +65,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   const std::string popup = "Task Bar " + std::string(word);
   const std::string_view swatch = shown_name(state.ui.language, name, NameList::kSwatches);
   const std::string shown = fmt::format("{}: {}", tr(state, label), swatch);
-  WidgetResponse r = allocate(id, 17, 17, {.label = tr(state, popup), .value = swatch});
+  WidgetResponse r = allocate(id, 17, 17, {.heard = uikit::AccessibleName::shown(tr(state, popup)), .value = swatch});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const FillPreview p = swatch_fill_preview(&d, name);
   if (as_stroke)
@@ -167,13 +167,15 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   ImGui::PushID(label.data(), label.data() + label.size());
   WidgetResponse main, segment;
   if (rtl) {
-    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
+    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21,
+                       {.heard = uikit::AccessibleName::shown(tr(state, "Fitting"))});
     ImGui::SameLine(0, 0);
-    main = allocate("split", l.main_x1 - l.main_x0, 21);
+    main = allocate("split", l.main_x1 - l.main_x0, 21, {.heard = uikit::AccessibleName::shown(label)});
   } else {
-    main = allocate("split", l.main_x1 - l.main_x0, 21);
+    main = allocate("split", l.main_x1 - l.main_x0, 21, {.heard = uikit::AccessibleName::shown(label)});
     ImGui::SameLine(0, 0);
-    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
+    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21,
+                       {.heard = uikit::AccessibleName::shown(tr(state, "Fitting"))});
   }
   if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
   if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
@@ -250,7 +252,7 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
   // The size: its icon before the field, in reading order.
   controls.push_back([&] {
     auto icon = [&] {
-      WidgetResponse size_icon = allocate({}, 18, 18);
+      WidgetResponse size_icon = allocate_space(18, 18);
       paint_icon(ImGui::GetWindowDrawList(), size_icon.min, size_icon.max, "font-size", c.at(11));
       uikit::region({.name = "tb_size_icon"}, size_icon.min, size_icon.max);
     };
@@ -330,7 +332,7 @@ bool pointer_over_bare_canvas() {
 
 void task_bar_more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate("tb_more", 22, 21, {.label = tr(state, "More Options")});
+  WidgetResponse r = allocate("tb_more", 22, 21, {.heard = uikit::AccessibleName::shown(tr(state, "More Options"))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   const float cy = (r.min.y + r.max.y) / 2;
@@ -408,7 +410,8 @@ void task_bar_grip(AppState& state, uikit::Window& window, const TaskBarFrame& b
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
   ImGui::PushID(static_cast<int>(bar.grip_id));
   // Dragged, not pressed: it takes the focus and nothing else.
-  uikit::invisible_button(uikit::made_as({.name = "tb_grip"}, uikit::kind::icon_label()), "grip", ImVec2(12, 20));
+  uikit::invisible_button(uikit::made_as({.name = "tb_grip"}, uikit::kind::icon_label()),
+                          uikit::AccessibleName(tr(state, "Move")), "grip", ImVec2(12, 20));
   const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
   held.held = grip_active;
   const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();

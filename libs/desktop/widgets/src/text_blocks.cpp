@@ -49,7 +49,8 @@ WidgetResponse show_mixed_direction_label(uikit::Window& window, std::string_vie
   const float w = std::min(laid->width, avail);
   const float offset = align == RowAlign::Left ? 0 : align == RowAlign::Centre ? std::round((avail - w) / 2) : avail - w;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);
-  WidgetResponse r = allocate(id, w, std::max(laid->height, format.size));
+  WidgetResponse r =
+      allocate(id, w, std::max(laid->height, format.size), {.heard = uikit::AccessibleName::shown(text)});
   if (ImGui::IsItemVisible())
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), align_rows(*laid, w, align), r.min);
   return r;
@@ -63,7 +64,7 @@ WidgetResponse mixed_direction_button(uikit::Window& window, std::string_view id
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, format);
   const float w = std::max(laid->width + 2 * style.FramePadding.x, min_width);
   const float h = std::max({laid->height + 2 * style.FramePadding.y, ImGui::GetFrameHeight(), min_height});
-  WidgetResponse r = allocate(id, w, h);
+  WidgetResponse r = allocate(id, w, h, {.heard = uikit::AccessibleName::shown(text)});
   if (!ImGui::IsItemVisible()) return r;
 
   const bool pressed = ImGui::IsItemActive();

@@ -155,16 +155,14 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   ImGui::SetCursorScreenPos(s0);
   // Each square named by its tooltip, the one in front selected.
   const std::string_view stroke_tip = tr(state, "Stroke (X)"), fill_tip = tr(state, "Fill (X)");
-  WidgetResponse on_stroke =
-      allocate("proxy_stroke", kProxySquare, kProxySquare,
-               {.label = stroke_tip,
-                .kind = uikit::kind::choice_button(state.transients.stroke_front)});
+  WidgetResponse on_stroke = allocate("proxy_stroke", kProxySquare, kProxySquare,
+                                      {.heard = uikit::AccessibleName::shown(stroke_tip),
+                                       .kind = uikit::kind::choice_button(state.transients.stroke_front)});
   control_tooltip(window, stroke_tip, on_stroke.hovered);
   ImGui::SetCursorScreenPos(f0);
-  WidgetResponse on_fill =
-      allocate("proxy_fill", kProxySquare, kProxySquare,
-               {.label = fill_tip,
-                .kind = uikit::kind::choice_button(!state.transients.stroke_front)});
+  WidgetResponse on_fill = allocate("proxy_fill", kProxySquare, kProxySquare,
+                                    {.heard = uikit::AccessibleName::shown(fill_tip),
+                                     .kind = uikit::kind::choice_button(!state.transients.stroke_front)});
   control_tooltip(window, fill_tip, on_fill.hovered);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
@@ -198,9 +196,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   const BarColors c = bar_colors(window);
   // A selectable button with its selected state, named by its tooltip.
   WidgetResponse r = allocate(
-      id, 24, 24,
-      {.label = tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip),
-       .kind = uikit::kind::choice_button(selected)});
+      id, 24, 24, {.heard = uikit::AccessibleName::shown(tooltip), .kind = uikit::kind::choice_button(selected)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
   const ImVec2 h0(centre.x - 14, centre.y - 10), h1(centre.x + 14, centre.y + 10);
@@ -294,13 +290,14 @@ void default_and_swap_row(AppState& state, uikit::Window& window, const FooterPl
   paint_icon(p.dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(x0, y));
   const std::string_view default_tip = tr(state, "Default Fill and Stroke (D)");
-  WidgetResponse def = allocate("proxy_default", 10, 10, {.label = default_tip});
+  WidgetResponse def = allocate("proxy_default", 10, 10, {.heard = uikit::AccessibleName::shown(default_tip)});
   control_tooltip(window, default_tip, def.hovered);
   if (def.clicked) run(state, "color.defaultFillStroke");
   paint_icon(p.dl, ImVec2(swap_left, y), ImVec2(swap_left + kSwapSize, y + kSwapSize), "swap", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(swap_left, y));
   const std::string_view swap_tip = tr(state, "Swap Fill and Stroke (Shift+X)");
-  WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize, {.label = swap_tip});
+  WidgetResponse swap =
+      allocate("proxy_swap_btn", kSwapSize, kSwapSize, {.heard = uikit::AccessibleName::shown(swap_tip)});
   control_tooltip(window, swap_tip, swap.hovered);
   if (swap.clicked) run(state, "color.swapFillStroke");
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + kSwapSize + 2));
@@ -317,8 +314,9 @@ void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlac
     const bool active = (i == 1) == text_active;
     const std::string_view tip =
         tr(state, i == 0 ? "Formatting affects container (J)" : "Formatting affects text (J)");
-    WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13,
-                                {.label = tip, .kind = uikit::kind::choice_button(active)});
+    WidgetResponse r =
+        allocate(fmt::format("proxy_fmt{}", i), 13, 13,
+                 {.heard = uikit::AccessibleName::shown(tip), .kind = uikit::kind::choice_button(active)});
     if (active) {
       highlight(p.dl, r, p.c);
       uikit::record_drawn_states(fmt::format("proxy_fmt{}", i), uikit::access_state::selected);
@@ -347,7 +345,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
       const std::string_view tip = tr(state, kApplyEntries[i].label);
       WidgetResponse r =
           allocate(fmt::format("proxy_apply{}", i), 18, 18,
-                   {.label = tip, .kind = uikit::kind::choice_button(i == active_entry)});
+                   {.heard = uikit::AccessibleName::shown(tip), .kind = uikit::kind::choice_button(i == active_entry)});
       if (i == active_entry) {
         highlight(p.dl, r, p.c);
         uikit::record_drawn_states(fmt::format("proxy_apply{}", i), uikit::access_state::selected);
@@ -359,7 +357,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
   } else {
     ImGui::SetCursorScreenPos(ImVec2(at.centre - 14, cy - 10.5f));
     const std::string_view tip = tr(state, kApplyEntries[active_entry].label);
-    WidgetResponse r = allocate("proxy_apply", 28, 21, {.label = tip});
+    WidgetResponse r = allocate("proxy_apply", 28, 21, {.heard = uikit::AccessibleName::shown(tip)});
     highlight(p.dl, r, p.c);
     paint_apply_chip(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
     corner_triangle(p.dl, r.max, p.icon);
@@ -407,10 +405,12 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
   };
   if (at.two_columns) {
     ImGui::SetCursorScreenPos(ImVec2(cx - 15 - 14, my - 10.5f));
-    WidgetResponse normal = allocate("screen_normal", 28, 21, {.label = tr(state, "Normal")});
+    WidgetResponse normal =
+        allocate("screen_normal", 28, 21, {.heard = uikit::AccessibleName::shown(tr(state, "Normal"))});
     control_tooltip(window, tr(state, "Normal"), normal.hovered);
     ImGui::SetCursorScreenPos(ImVec2(cx + 15 - 14, my - 10.5f));
-    WidgetResponse mode = allocate("screen_mode", 28, 21, {.label = tr(state, "Preview")});
+    WidgetResponse mode =
+        allocate("screen_mode", 28, 21, {.heard = uikit::AccessibleName::shown(tr(state, "Preview"))});
     control_tooltip(window, tr(state, "Preview (W)"), mode.hovered);
     highlight(p.dl, preview_on ? mode : normal, p.c);
     mode_icon(normal, "screen-normal", !preview_on);
@@ -422,7 +422,8 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     mode_menu(false);
   } else {
     ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
-    WidgetResponse mode = allocate("screen_mode", 28, 21, {.label = tr(state, preview_on ? "Preview" : "Normal")});
+    WidgetResponse mode = allocate(
+        "screen_mode", 28, 21, {.heard = uikit::AccessibleName::shown(tr(state, preview_on ? "Preview" : "Normal"))});
     highlight(p.dl, mode, p.c);
     mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
     corner_triangle(p.dl, mode.max, p.icon);
@@ -497,7 +498,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
                      bool active, float width) {
   const std::string id = "flyout_tool_" + std::string(tool.id);
   const std::string name(tr(state, tool.name));
-  const WidgetResponse r = allocate(id, width, 24, {.label = name});
+  const WidgetResponse r = allocate(id, width, 24, {.heard = uikit::AccessibleName::shown(name)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.palette[kPaletteIcon]);

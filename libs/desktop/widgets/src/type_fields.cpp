@@ -168,8 +168,8 @@ void apply_font_family_to_selection(AppState& state, const std::string& family) 
 }
 
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
-                                  const std::string& current, std::optional<std::string_view> label) {
-  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight, {.label = label, .value = current});
+                                  const std::string& current, const uikit::AccessibleName& heard) {
+  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight, {.heard = heard, .value = current});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 chip_max(chip.min.x + 18, chip.min.y + 18);
   // No swatch at all is plain grey: the white chip with the red stroke
@@ -191,7 +191,8 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
                                                 std::string_view attribute, std::optional<std::string_view> label) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return std::nullopt;
-  const WidgetResponse chip = swatch_picker_face(window, id, *slot->document, current, label);
+  const WidgetResponse chip = swatch_picker_face(window, id, *slot->document, current,
+                                                 uikit::AccessibleName::shown(label.value_or(std::string_view())));
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());
@@ -247,7 +248,8 @@ constexpr std::pair<const char*, const char*> kKerningChoices[3] = {
 void kerning_field_popup(AppState& state, uikit::Window& window, std::string_view id, std::string_view face,
                          double manual) {
   for (const auto& [label, kind] : kKerningChoices) {
-    if (uikit::selectable({.name = std::string(id) + ":" + kind}, std::string(tr(state, label)).c_str(), face == label)) {
+    if (uikit::selectable({.name = std::string(id) + ":" + kind}, uikit::AccessibleName::shown(tr(state, label)),
+                          std::string(tr(state, label)).c_str(), face == label)) {
       (void)run_command_from_gui(state, "type.char", kerning_attrs(json::Value::object({{"kind", kind}})));
       ImGui::CloseCurrentPopup();
     }
@@ -338,8 +340,8 @@ std::span<const AlignmentFace, 9> alignment_faces() {
 
 void show_language_list(AppState& state, std::string_view current) {
   for (std::string_view name : doc::language_choices()) {
-    if (!uikit::selectable({.name = "language:" + std::string(name)}, std::string(tr(state, name)).c_str(),
-                           name == current))
+    if (!uikit::selectable({.name = "language:" + std::string(name)}, uikit::AccessibleName::shown(tr(state, name)),
+                           std::string(tr(state, name)).c_str(), name == current))
       continue;
     (void)run_command_from_gui(
         state, "type.char",

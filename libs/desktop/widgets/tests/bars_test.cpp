@@ -545,7 +545,7 @@ TEST_F(Bars, TheRightHandGroupFollowsItsWidth) {
 
   // Menus 700 wide in a bar of 1000: no room for both.
   bar_services(state).menu_bar = [](AppState&, uikit::Window& w) {
-    (void)allocate("wide_menus", 700, 22);
+    (void)allocate("wide_menus", 700, 22, {.heard = uikit::AccessibleName("Menus")});
     (void)w;
   };
   for (int i = 0; i < 3; ++i) frame();
@@ -577,7 +577,9 @@ TEST(BarScroll, TheFloatingHandleShowsWhatPartOfTheBarIsInView) {
 // floating bar along the app bar's foot scrolls them: the wheel was the
 // only way.
 TEST_F(Bars, TheAppBarsFloatingScrollBarScrollsItByDrag) {
-  bar_services(state).menu_bar = [](AppState&, uikit::Window&) { (void)allocate("wide_menus", 1800, 22); };
+  bar_services(state).menu_bar = [](AppState&, uikit::Window&) {
+    (void)allocate("wide_menus", 1800, 22, {.heard = uikit::AccessibleName("Menus")});
+  };
   state.command_record.emplace();
   ImRect area;
   over = [&] {

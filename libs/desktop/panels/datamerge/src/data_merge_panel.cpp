@@ -174,7 +174,7 @@ void field_rows(AppState& state, uikit::Window& window, const std::optional<json
       // Read from the right in Arabic and Hebrew, as every panel row.
       const std::array<std::function<void()>, 4> parts = {
           [&] {
-            const WidgetResponse glyph = allocate({}, 16, 20);
+            const WidgetResponse glyph = allocate_space(16, 20);
             paint_kind_glyph(window, ImVec2(glyph.min.x, glyph.min.y + 2), kind, icon);
           },
           [&] { caption_label(window, name, 11.5f, text); },

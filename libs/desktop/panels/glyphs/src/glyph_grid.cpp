@@ -28,8 +28,8 @@ void show_glyph_grid(uikit::Window& window, GlyphGrid& grid) {
   const ImVec2 size(grid.columns * kGlyphCellSide, grid.rows * kGlyphCellSide);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.x, min.y + size.y);
-  const bool clicked = uikit::invisible_button({.name = "glyph_grid", .label = grid.label}, "glyph_grid",
-                                               ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+  const bool clicked = uikit::invisible_button({.name = "glyph_grid"}, uikit::AccessibleName::shown(grid.label),
+                                               "glyph_grid", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
   const bool hovered = ImGui::IsItemHovered();
 
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -119,7 +119,8 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const std::string name = "glyph_style:" + styles[i];
-      if (uikit::selectable({.name = name}, uikit::Caption{styles[i], name}, styles[i] == panel.style))
+      if (uikit::selectable({.name = name}, uikit::AccessibleName::shown(styles[i]), uikit::Caption{styles[i], name},
+                            styles[i] == panel.style))
         panel.style = styles[i];
       ImGui::PopID();
     }

@@ -54,10 +54,9 @@ void condition_eye(AppState& state, uikit::Window& window, const doc::Condition&
   // Named by its tooltip, selected while the condition's text shows.
   const bool eye_clicked = uikit::invisible_button(
       {.name = "cond_eye:" + c.name,
-       .label = tr(state, "Show / hide text with this condition"),
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                             (c.visible ? uikit::access_state::selected : 0))},
-      "cond_eye", ImVec2(16, 16));
+      uikit::AccessibleName::shown(tr(state, "Show / hide text with this condition")), "cond_eye", ImVec2(16, 16));
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     bidi_label(window, tr(state, "Show / hide text with this condition"),
@@ -90,8 +89,8 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
   const float name_width = std::max(1.0f, row.max.x - row.min.x - 66);
   const ImVec2 name0(across.x(42, name_width), y), name1(name0.x + name_width, row.max.y);
   ImGui::SetCursorScreenPos(name0);
-  const bool name_clicked = uikit::invisible_button({.name = "cond_name:" + c.name, .label = c.name}, "cond_name",
-                                                    ImVec2(name_width, 22));
+  const bool name_clicked = uikit::invisible_button(
+      {.name = "cond_name:" + c.name}, uikit::AccessibleName::shown(c.name), "cond_name", ImVec2(name_width, 22));
   const bool name_hovered = ImGui::IsItemHovered();
   if (name_hovered) dl->AddRectFilled(name0, name1, palette_color(window, kPaletteHover, 0x424242));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(
@@ -121,7 +120,7 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
 // One condition's row, 22 high: the eye, the applied box, the name and
 // the colour chip at the far end; from the right in Arabic and Hebrew.
 void condition_row(AppState& state, uikit::Window& window, const doc::Condition& c, bool is_applied, bool caret) {
-  const WidgetResponse row = allocate({}, ImGui::GetContentRegionAvail().x, 22);
+  const WidgetResponse row = allocate_space(ImGui::GetContentRegionAvail().x, 22);
   const uikit::MirroredBlock across{row.min.x, row.max.x - row.min.x, right_to_left_language(state.ui.language)};
   uikit::push_id(c.name);
   condition_eye(state, window, c, across, row.min.y);

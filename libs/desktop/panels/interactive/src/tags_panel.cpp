@@ -100,7 +100,7 @@ void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, b
       ImGui::PushID(i);
       const std::string tag_name = text_of(tag.find("name"));
       // The 12-point square, centred on the row's buttons.
-      const WidgetResponse chip = allocate({}, 12, 20);
+      const WidgetResponse chip = allocate_space(12, 20);
       const std::string rgb = tag_color_bytes(member(tag, "color"));
       if (rgb.size() == 3)
         ImGui::GetWindowDrawList()->AddRectFilled(

@@ -91,13 +91,12 @@ struct RowToggles {
 
 // A row of the tree of layers and their objects, recorded as `as` says (a
 // tree's row: see uikit::kind::tree_row), with its two toggles.
-RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as, const RowToggles& toggles,
-                      bool right_to_left) {
+RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as,
+                      const uikit::AccessibleName& heard, const RowToggles& toggles, bool right_to_left) {
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
-  uikit::invisible_button(as, "row",
-                          ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
+  uikit::invisible_button(as, heard, "row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImGui::PopID();
   r.max = ImGui::GetItemRectMax();
@@ -219,9 +218,8 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   const bool selected = std::find(f.revealed.begin(), f.revealed.end(), item.id.value) != f.revealed.end();
   const RowState r = allocate_row(
       "item", item.id.value,
-      uikit::made_as({.name = "layers.item." + std::to_string(item.id.value),
-                      .label = layer_item_label(f.document, item, f.state.ui.language)},
-                     uikit::kind::tree_row(selected)),
+      uikit::made_as({.name = "layers.item." + std::to_string(item.id.value)}, uikit::kind::tree_row(selected)),
+      uikit::AccessibleName::shown(layer_item_label(f.document, item, f.state.ui.language)),
       {!item.hidden, item.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (selected) {
@@ -285,9 +283,9 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
   const bool active = layer.id.value == f.active_layer;
   const RowState r = allocate_row(
       "layer", layer.id.value,
-      uikit::made_as({.name = "layers.layer." + std::to_string(layer.id.value), .label = layer.name},
-                     uikit::kind::tree_row(active, open)),
-      {layer.visible, layer.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
+      uikit::made_as({.name = "layers.layer." + std::to_string(layer.id.value)}, uikit::kind::tree_row(active, open)),
+      uikit::AccessibleName::shown(layer.name), {layer.visible, layer.locked, tr(f.state, "Show"), tr(f.state, "Lock")},
+      f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (active)
     painter->AddRectFilled(r.min, r.max, f.c.selection);

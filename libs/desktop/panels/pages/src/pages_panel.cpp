@@ -168,10 +168,11 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   ImGui::PushID(static_cast<int>(index));
   // Named by what it shows, drawn inside it; the parent being edited is the
   // selected one.
+  const std::string label = shown_parent_label(state.ui.language, entry);
   uikit::invisible_button(
       uikit::made_as({.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none"))},
                      uikit::kind::list_row(parent_editing && entry.prefix)),
-      "parent", ImVec2(width, 29));
+      uikit::AccessibleName::shown(label), "parent", ImVec2(width, 29));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 max = ImGui::GetItemRectMax();
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -180,7 +181,6 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   else if (hovered)
     painter->AddRectFilled(min, max, c.hover);
   const uikit::MirroredBlock across{min.x, max.x - min.x, right_to_left_language(state.ui.language)};
-  const std::string label = shown_parent_label(state.ui.language, entry);
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.bright));
   const float cy = (min.y + max.y) / 2;
   uikit::draw_bidi_text(window, painter, *laid, ImVec2(across.x(3, laid->width), cy - laid->height / 2));
@@ -222,9 +222,9 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
   const bool is_current = p == pass.current && !pass.parent_editing;
   const std::string number = page_label(state, document, p);
   uikit::invisible_button(
-      uikit::made_as({.name = "pages.page." + std::to_string(p), .label = std::string(tr(state, "Page")) + " " + number},
-                     uikit::kind::list_row(is_current)),
-      "page", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
+      uikit::made_as({.name = "pages.page." + std::to_string(p)}, uikit::kind::list_row(is_current)),
+      uikit::AccessibleName::shown(std::string(tr(state, "Page")) + " " + number), "page",
+      ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
       ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const bool clicked = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
                        !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left) && !drag_in_progress();

@@ -170,7 +170,7 @@ void align_to_row(AppState& state, uikit::Window& window) {
     ImGui::EndPopup();
   }
   row.next(1, 8);
-  WidgetResponse divider = allocate({}, 1, 21);
+  WidgetResponse divider = allocate_space(1, 21);
   ImGui::GetWindowDrawList()->AddLine(ImVec2(divider.min.x + 0.5f, divider.min.y),
                                       ImVec2(divider.min.x + 0.5f, divider.max.y), bar_colors(window).at(23));
   // The edges are one group: they keep their order in either direction.

@@ -92,7 +92,9 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   const std::string_view language = window_language(window);
   const std::string shown(shown_name(language, swatch, NameList::kSwatches));
   WidgetResponse chip = allocate(
-      id, 17, 17, {.label = translate_ui_text(language, stroke ? "Stroke swatch" : "Fill swatch"), .value = shown});
+      id, 17, 17,
+      {.heard = uikit::AccessibleName::shown(translate_ui_text(language, stroke ? "Stroke swatch" : "Fill swatch")),
+       .value = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
   if (stroke) {
@@ -149,7 +151,8 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
   row.at(x, 0, width);
   // A drop-down showing its value as a picture, named for what it sets.
   WidgetResponse b = allocate(id, width, kRow,
-                              {.label = label, .kind = uikit::kind::drop_down(ImGui::IsPopupOpen(popup.c_str()))});
+                              {.heard = uikit::AccessibleName::shown(label),
+                               .kind = uikit::kind::drop_down(ImGui::IsPopupOpen(popup.c_str()))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The chevron at the box's far end, as on the drop-down faces: the left
   // one in a mirrored row.
@@ -177,7 +180,8 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
 
 // A selectable popup row recorded under `name`, so real input can reach it.
 bool popup_row(uikit::Window& window, const std::string& name, std::string_view text, bool current) {
-  return uikit::selectable({.name = name}, uikit::Caption{text, name}, current, 0, ImVec2(kPopupRowWidth, 0));
+  return uikit::selectable({.name = name}, uikit::AccessibleName::shown(text), uikit::Caption{text, name}, current, 0,
+                           ImVec2(kPopupRowWidth, 0));
 }
 
 // The stroke type box's list, the kind of the stroke marked; a pick runs
@@ -281,7 +285,7 @@ void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const App
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
   row.at(plan.field_x + 51, 0, 18);
   // Named for the panel it opens.
-  WidgetResponse more = allocate("opmore", 18, kRow, {.label = tr(state, "Effects")});
+  WidgetResponse more = allocate("opmore", 18, kRow, {.heard = uikit::AccessibleName::shown(tr(state, "Effects"))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(more.min, more.max, more.hovered ? c.at(12) : c.at(4));
   dl->AddRect(more.min, more.max, c.at(23));

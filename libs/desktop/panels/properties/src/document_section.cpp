@@ -225,7 +225,8 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     // The icon stands for the field's label: a label showing its tooltip,
     // and the field named by it.
     const std::string_view label = tr(state, r.label);
-    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17, {.label = label, .kind = uikit::kind::icon_label()});
+    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17,
+                                   {.heard = uikit::AccessibleName::shown(label), .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
     control_tooltip(window, label, icon.hovered);
     const float field = r.x > 0 ? second_field : first_field;

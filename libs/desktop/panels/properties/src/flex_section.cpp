@@ -171,8 +171,9 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
     for (int i : cells.cells) {
       const ImVec2 m(o.x + (i % 3) * cell, o.y + (i / 3) * cell);
       ImGui::SetCursorScreenPos(m);
-      WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell,
-                                  {.label = tr(state, kCellNames[static_cast<std::size_t>(i)])});
+      WidgetResponse r =
+          allocate("flex_grid" + std::to_string(i), cell, cell,
+                   {.heard = uikit::AccessibleName::shown(tr(state, kCellNames[static_cast<std::size_t>(i)]))});
       if (i == cells.active) {
         dl->AddRectFilled(ImVec2(m.x + 2, m.y + 2), ImVec2(m.x + cell - 2, m.y + cell - 2), colours.at(24), 2);
         paint_icon(dl, ImVec2(m.x + 3, m.y + 3), ImVec2(m.x + cell - 3, m.y + cell - 3),
@@ -236,7 +237,8 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
 // The face shows its value as an icon: named for what it sets.
 WidgetResponse justify_face(uikit::Window& window, const char* icon, std::string_view label) {
   const BarColors c = bar_colors(window);
-  const WidgetResponse r = allocate("flex_justify", 58, 21, {.label = label, .kind = uikit::kind::drop_down(false)});
+  const WidgetResponse r = allocate(
+      "flex_justify", 58, 21, {.heard = uikit::AccessibleName::shown(label), .kind = uikit::kind::drop_down(false)});
   const bool mirrored = face_mirrored(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float split = mirrored ? r.min.x + 18 : r.max.x - 18;
@@ -325,7 +327,8 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     block.at(p.dx, p.dy + 2, 17);
     // The icon, which shows its tooltip, is the label that names the field.
     const std::string_view tip = tr(state, p.tip);
-    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17, {.label = tip, .kind = uikit::kind::icon_label()});
+    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17,
+                                   {.heard = uikit::AccessibleName::shown(tip), .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
     control_tooltip(window, tip, icon.hovered);
     block.at(p.dx + 20, p.dy, places.spacing_field);
@@ -362,7 +365,8 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     const float y = narrow ? 104 + static_cast<float>(i) * 26 : 52;
     block.at(g.dx, y + 2, 17);
     const std::string_view tip = tr(state, g.tip);
-    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17, {.label = tip, .kind = uikit::kind::icon_label()});
+    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17,
+                                   {.heard = uikit::AccessibleName::shown(tip), .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
     control_tooltip(window, tip, icon.hovered);
     block.at(g.dx + 20, y, places.spacing_field);

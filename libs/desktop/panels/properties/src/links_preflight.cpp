@@ -376,7 +376,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
     // The selectable's own box reaches into the spacing around it: the name
     // is set in the column itself.
     const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);
-    if (uikit::selectable({.name = widget, .label = name}, "##name", selected == id, 0,
+    if (uikit::selectable({.name = widget}, uikit::AccessibleName::shown(name), "##name", selected == id, 0,
                           ImVec2(name_width, laid->height)))
       selected = id;
     dl->PushClipRect(n0, n1, true);
@@ -394,8 +394,8 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
       const ImVec2 p0(n0.x, bottom), p1(n0.x + name_width, bottom + laid_path->height);
       ImGui::SetCursorScreenPos(p0);
       // A click on the path selects the row as one on the name does.
-      if (uikit::invisible_button({.name = widget + "_path", .label = *path, .value = *path}, "##path",
-                                  ImVec2(name_width, std::max(laid_path->height, 1.0f))))
+      if (uikit::invisible_button({.name = widget + "_path", .value = *path}, uikit::AccessibleName::shown(*path),
+                                  "##path", ImVec2(name_width, std::max(laid_path->height, 1.0f))))
         selected = id;
       hovered = hovered || ImGui::IsItemHovered();
       dl->PushClipRect(p0, p1, true);
@@ -484,7 +484,7 @@ void preflight_summary_line(AppState& state, uikit::Window& window, bool errors,
   RowCursor row(state);
   row.next(10);
   const float top = ImGui::GetCursorScreenPos().y;
-  WidgetResponse mark = allocate({}, 10, 10);
+  WidgetResponse mark = allocate_space(10, 10);
   ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2),
                                               4.5f, errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
   const std::string summary = preflight_summary_text(state.ui.language, findings);
@@ -541,7 +541,8 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
     // start, shaped like every laid text: the toolkit's own font has no
     // "⛔", which showed as "?", nor joins Arabic.
     const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-    const WidgetResponse r = allocate(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), laid->height + 4);
+    const WidgetResponse r = allocate(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), laid->height + 4,
+                                      {.heard = uikit::AccessibleName::shown(text)});
     if (r.hovered) ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, c.at(12), 2);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(rtl(state) ? r.max.x - laid->width : r.min.x, r.min.y + 2));

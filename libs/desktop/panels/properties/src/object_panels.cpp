@@ -99,7 +99,7 @@ void label_cell(AppState& state, uikit::Window& window, std::string_view english
   const BarColors c = bar_colors(window);
   const std::string text(tr(state, english));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  WidgetResponse r = allocate({}, std::max(width, laid->width), 21);
+  WidgetResponse r = allocate_space(std::max(width, laid->width), 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(rtl(state) ? r.max.x - laid->width : r.min.x,
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
@@ -436,8 +436,8 @@ bool arrowhead_choice_row(AppState& state, uikit::Window& window, const char* id
   const ImVec2 entry_at = ImGui::GetCursorScreenPos();
   const std::string entry = "##" + std::string(a.sent);
   const std::string name = std::string(id) + ":" + std::string(a.sent);
-  const bool picked =
-      uikit::selectable({.name = name, .label = tr(state, a.shown)}, entry.c_str(), selected, 0, ImVec2(170, 16));
+  const bool picked = uikit::selectable({.name = name}, uikit::AccessibleName::shown(tr(state, a.shown)), entry.c_str(),
+                                        selected, 0, ImVec2(170, 16));
   const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
   const float picture_x = across.x(0, 56);
   paint_arrowhead_preview(preview_color, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);

@@ -68,7 +68,7 @@ void panel_title_row(AppState& state, uikit::Window& window, const std::string& 
   const BarColors c = bar_colors(window);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-  WidgetResponse r = allocate({}, width, 33);
+  WidgetResponse r = allocate_space(width, 33);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, semibold_format(11.5f, c.at(8)));
   const float x = rtl(state) ? origin.x + width - 2 - laid->width : origin.x + 2;
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
@@ -196,7 +196,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   json::Object edits;
   for (const Angle& a : kAngles) {
     second.at(a.x, a.y + 2, 17);
-    WidgetResponse icon = allocate({}, 17, 17);
+    WidgetResponse icon = allocate_space(17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, a.icon, bar_colors(window).at(11));
     if (icon.hovered) show_tooltip(window, tr(state, a.tip));
     second.at(a.x + 19, a.y, 54);

@@ -43,7 +43,9 @@ std::optional<std::string> show_style_name_options(uikit::Window& window, const 
   ImGui::BeginChild("style_list", ImVec2(width, std::min(320.0f, styles.size() * ImGui::GetFrameHeight() + 8)));
   for (const StyleChoice& s : styles) {
     const std::string name = "textstyle:" + s.name;
-    if (uikit::selectable({.name = name}, uikit::Caption{s.shown, name}, s.name == current)) picked = s.name;
+    if (uikit::selectable({.name = name}, uikit::AccessibleName::shown(s.shown), uikit::Caption{s.shown, name},
+                          s.name == current))
+      picked = s.name;
   }
   ImGui::EndChild();
   return picked;

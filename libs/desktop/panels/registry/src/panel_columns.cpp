@@ -75,8 +75,9 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
         ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
         const std::string id = "docktab_" + std::string(tab.id);
         // Named to assistive technology as shown.
-        if (uikit::invisible_button(uikit::made_as({.name = id, .label = tabs[i].label}, uikit::kind::tab(tabs[i].active)),
-                                    id.c_str(), ImVec2(rect.width(), rect.height())))
+        if (uikit::invisible_button(uikit::made_as({.name = id}, uikit::kind::tab(tabs[i].active)),
+                                    uikit::AccessibleName::shown(tabs[i].label), id.c_str(),
+                                    ImVec2(rect.width(), rect.height())))
           state.ui.dock_tab = std::string(tab.id);
         hand_to_dock(state, window, tab.id, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), column,
                      true);
@@ -130,9 +131,8 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       // A selectable button named by its panel's title, selected while
       // the panel is open.
       const bool clicked = uikit::invisible_button(
-          uikit::made_as({.name = "icon_" + id, .label = tr(state, info->title)},
-                         uikit::kind::choice_button(is_open(state.ui, id))),
-          "row", ImVec2(width, 26));
+          uikit::made_as({.name = "icon_" + id}, uikit::kind::choice_button(is_open(state.ui, id))),
+          uikit::AccessibleName::shown(tr(state, info->title)), "row", ImVec2(width, 26));
       const bool hovered = ImGui::IsItemHovered();
       ImGui::PopID();
       const ImVec2 inset_min(min.x + 3, min.y + 1), inset_max(max.x - 3, max.y - 1);

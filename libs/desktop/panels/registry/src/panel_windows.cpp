@@ -48,7 +48,8 @@ void run_panel_action(AppState& state, std::string_view id, const json::Value& p
 bool header_button(uikit::Window& window, const char* id, std::string name, ImVec2 min, std::string_view tooltip) {
   ImGui::SetCursorScreenPos(min);
   // Named by its tooltip.
-  const bool clicked = uikit::invisible_button({.name = name, .label = tooltip}, id, ImVec2(18, 18));
+  const bool clicked =
+      uikit::invisible_button({.name = name}, uikit::AccessibleName::shown(tooltip), id, ImVec2(18, 18));
   control_tooltip(window, tooltip, ImGui::IsItemHovered());
   return clicked;
 }
@@ -157,7 +158,8 @@ void draw_flyout_body(AppState& state, uikit::Window& window, const FlyoutFrame&
   // 24 points, the panel floats near the pointer.
   ImGui::SetCursorScreenPos(ImVec2(mirrored ? head.x + 46 : head.x, head.y));
   // Dragged, not pressed: a label of the panel's title that takes the focus.
-  uikit::invisible_button(uikit::made_as({.name = "flyhead", .label = title}, uikit::kind::icon_label()), "flyhead",
+  uikit::invisible_button(uikit::made_as({.name = "flyhead"}, uikit::kind::icon_label()),
+                          uikit::AccessibleName::shown(title), "flyhead",
                           ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
   // Clicked, the header takes the arrow keys as a floating window's grip
   // does: the first one floats the panel 8 points off where the flyout

@@ -116,10 +116,13 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   // Named by the style it shows, drawn inside it; the current style's row
   // is the selected one.
   const bool is_current = current.name && *current.name == name;
-  uikit::invisible_button(
-      uikit::made_as({.name = std::string(paragraph ? "pstyle." : "cstyle.") + name}, uikit::kind::list_row(is_current)),
-      "row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
-      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  const std::string shown = name.find('/') == std::string::npos ? style_display_name(state.ui.language, name)
+                                                                : std::string(style_short_name(name));
+  uikit::invisible_button(uikit::made_as({.name = std::string(paragraph ? "pstyle." : "cstyle.") + name},
+                                         uikit::kind::list_row(is_current)),
+                          uikit::AccessibleName::shown(shown), "row",
+                          ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
+                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const ImVec2 max = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -127,8 +130,6 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
     painter->AddRectFilled(min, max, c.selection);
   else if (hovered)
     painter->AddRectFilled(min, max, c.hover);
-  const std::string shown = name.find('/') == std::string::npos ? style_display_name(state.ui.language, name)
-                                                                 : std::string(style_short_name(name));
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, text_format(12.5f, c.text));
   // From the row's reading edge: its right end in Arabic and Hebrew.
   const float x = panel_common::rtl(state) ? max.x - 8 - laid->width : min.x + 8;

@@ -70,7 +70,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
   const std::string_view shown = shown_name(state.ui.language, name, NameList::kSwatches);
   const std::string label = fmt::format("{}: {}", side, shown);
   const WidgetResponse r =
-      allocate(id, 22, 22, {.label = label, .kind = uikit::kind::choice_button(front)});
+      allocate(id, 22, 22, {.heard = uikit::AccessibleName::shown(label), .kind = uikit::kind::choice_button(front)});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   paint_swatch_chip(painter, document, name, ImVec2(r.min.x + 2, r.min.y + 2), ImVec2(r.max.x - 2, r.max.y - 2));
   if (front)
@@ -168,10 +168,9 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   const double shown_value = std::clamp(static_cast<double>(values[row.channel]), 0.0, 1.0) * row.scale;
   uikit::invisible_button(
       uikit::made_as({.name = std::string("color_strip_") + row.letter,
-                      .label = name,
                       .range = uikit::AccessRange{.value = shown_value, .minimum = 0, .maximum = row.scale, .step = 1}},
                      uikit::kind::slider(false)),
-      "strip", ImVec2(w, h));
+      uikit::AccessibleName::shown(name), "strip", ImVec2(w, h));
   for (const uikit::AccessRequest& r : uikit::take_access_requests(window.widget_store(), ImGui::GetID("strip"))) {
     const double to = r.action == uikit::AccessAction::increment   ? shown_value + 1
                       : r.action == uikit::AccessAction::decrement ? shown_value - 1
@@ -267,8 +266,8 @@ std::optional<float> color_tint_row(const AppState& state, uikit::Window& window
 void color_ramp(AppState& state, uikit::Window& window, std::string_view target) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f), h = 36;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked =
-      uikit::invisible_button({.name = "color_ramp", .label = tr(state, "Color Ramp")}, "color_ramp", ImVec2(w, h));
+  const bool clicked = uikit::invisible_button(
+      {.name = "color_ramp"}, uikit::AccessibleName::shown(tr(state, "Color Ramp")), "color_ramp", ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int j = 0; j < 48; ++j)
     for (int r = 0; r < 8; ++r) {

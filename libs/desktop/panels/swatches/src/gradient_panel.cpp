@@ -141,7 +141,8 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
   const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f), width = std::min(room, 240.0f);
   if (right_to_left_language(state.ui.language)) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - width);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  uikit::invisible_button({.name = "grad_ramp", .label = tr(state, "Gradient Ramp")}, "grad_ramp", ImVec2(width, 34));
+  uikit::invisible_button({.name = "grad_ramp"}, uikit::AccessibleName::shown(tr(state, "Gradient Ramp")), "grad_ramp",
+                          ImVec2(width, 34));
   const bool clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered() && !ImGui::IsMouseDragPastThreshold(0);
   const float bar_left = at.x + 6, bar_width = width - 12, bar_bottom = at.y + 18;
   ImDrawList* painter = ImGui::GetWindowDrawList();

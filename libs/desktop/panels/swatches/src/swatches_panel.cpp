@@ -139,10 +139,10 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   // A list item named by its swatch, also while it is out of sight (a row
   // scrolled away, a frame drawn again before its window shows).
   const bool selected = highlighted && *highlighted == swatch.name;
-  const WidgetResponse r = allocate(
-      "swatch_row:" + swatch.name, width, 22,
-      {.label = std::string(shown_name(state.ui.language, swatch.name, NameList::kSwatches)),
-       .kind = uikit::kind::list_row(selected)});
+  const WidgetResponse r = allocate("swatch_row:" + swatch.name, width, 22,
+                                    {.heard = uikit::AccessibleName::shown(
+                                         std::string(shown_name(state.ui.language, swatch.name, NameList::kSwatches))),
+                                     .kind = uikit::kind::list_row(selected)});
   // Rows scrolled out of sight take their place and nothing more: a long
   // list would otherwise lay out every name each frame.
   if (!ImGui::IsRectVisible(r.min, r.max)) {
@@ -220,7 +220,8 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   // A heading named by its group, expanded while its swatches show.
   bool open = group_is_open(window, group.name);
-  const WidgetResponse r = allocate_disclosure("swatch_group:" + group.name, width, 22, open, {.label = group.name});
+  const WidgetResponse r = allocate_disclosure("swatch_group:" + group.name, width, 22, open,
+                                               {.heard = uikit::AccessibleName::shown(group.name)});
   if (r.changed) window.widget_store().insert(group_open_id(group.name), open);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
@@ -281,7 +282,7 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
   RowCursor row(state);
   row.next(27);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
-  const WidgetResponse proxy = allocate("swatches_proxy", 27, 27, {.label = proxy_label});
+  const WidgetResponse proxy = allocate("swatches_proxy", 27, 27, {.heard = uikit::AccessibleName::shown(proxy_label)});
   paint_proxy_square(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   control_tooltip(window, proxy_label, proxy.hovered);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
@@ -476,7 +477,7 @@ std::optional<std::string> deletable_picked_swatch(const doc::Document& document
 
 WidgetResponse new_color_group_button(uikit::Window& window, std::string_view label) {
   const UiPalette palette = panel_palette(window);
-  const WidgetResponse r = allocate("swatch_new_group", 20, 20, {.label = label});
+  const WidgetResponse r = allocate("swatch_new_group", 20, 20, {.heard = uikit::AccessibleName::shown(label)});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover], 3);
   const ImU32 icon = palette[kPaletteIcon];

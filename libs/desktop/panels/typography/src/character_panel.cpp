@@ -59,8 +59,8 @@ enum class LetterFace : std::uint8_t { regular, bold, italic };
 bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on, std::string_view name,
                    const std::string& tooltip, LetterFace face = LetterFace::regular) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id, 24, 22,
-                              {.label = name, .kind = uikit::kind::toggle(on)});
+  WidgetResponse r =
+      allocate(id, 24, 22, {.heard = uikit::AccessibleName::shown(name), .kind = uikit::kind::toggle(on)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (on) {
     dl->AddRectFilled(r.min, r.max, c.at(24), 3);

@@ -39,6 +39,7 @@ std::optional<double> first_number(const json::Value& para, std::string_view key
 // The options of a choice between texts, shaped and 4 apart, the
 // selected one highlighted; the first stands at the reading edge.
 struct Choice {
+  std::vector<std::string> labels;  // as heard, translated
   std::vector<uikit::BidiTextRef> texts;
   float width = 0;
 };
@@ -47,6 +48,7 @@ constexpr float kChoiceGap = 4, kChoicePad = 3;
 Choice lay_choice(AppState& state, uikit::Window& window, std::initializer_list<const char*> labels) {
   Choice c;
   for (const char* l : labels) {
+    c.labels.emplace_back(tr(state, l));
     c.texts.push_back(uikit::layout_bidi_text(window, tr(state, l), text_format(11, bar_colors(window).at(7))));
     c.width += c.texts.back()->width + 2 * kChoicePad + (c.texts.size() > 1 ? kChoiceGap : 0);
   }
@@ -57,7 +59,8 @@ Choice lay_choice(AppState& state, uikit::Window& window, std::initializer_list<
 bool choice_option(uikit::Window& window, const char* id, const Choice& laid, std::size_t i, int selected) {
   const uikit::BidiText& text = *laid.texts[i];
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  WidgetResponse r = allocate(id + std::to_string(i), text.width + 2 * kChoicePad, 21);
+  WidgetResponse r = allocate(id + std::to_string(i), text.width + 2 * kChoicePad, 21,
+                              {.heard = uikit::AccessibleName::shown(laid.labels[i])});
   if (static_cast<int>(i) == selected || r.hovered)
     dl->AddRectFilled(r.min, r.max,
                       ImGui::GetColorU32(static_cast<int>(i) == selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));

@@ -92,7 +92,7 @@ std::optional<bool> opentype_feature_row(const AppState& state, uikit::Window& w
                         : s.applied == FeatureAmount::some ? TickLook::mixed
                                                            : TickLook::empty;
   WidgetResponse r = allocate(id, laid->width + 22, 21,
-                              {.label = label,
+                              {.heard = uikit::AccessibleName::shown(label),
                                .kind = uikit::kind::check_box(look == TickLook::ticked, look == TickLook::mixed)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;

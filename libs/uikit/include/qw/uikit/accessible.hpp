@@ -60,10 +60,15 @@ enum class AccessRole : std::uint8_t {
 class AccessibleName {
  public:
   explicit AccessibleName(std::string_view words);
+  // A text heard as it is shown, whatever it holds: a name from the
+  // document ("Head##2"), which is no toolkit label, is heard whole.
+  static AccessibleName shown(std::string_view text);
   const std::string& words() const { return words_; }
   bool unheard() const { return words_.empty(); }
 
  private:
+  struct Shown {};
+  AccessibleName(Shown, std::string_view text);
   std::string words_;
 };
 

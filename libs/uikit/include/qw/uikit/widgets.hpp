@@ -20,17 +20,11 @@ namespace qw::uikit {
 
 class Window;
 
-// Dear ImGui's widgets of the same names and arguments, recorded: a row
-// and a menu's item, named by the caption they show. (The controls below
-// that a person focuses or presses are made only as `RecordedAs` says,
-// with the name they are heard by.)
-bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
-bool menu_item(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
-
 // How a widget is known when its id does not say it: the name it is
 // recorded under (a row by what it shows, a hidden "##" id by the name
-// clients know), the accessible name it reports when given (a tooltip, a
-// caption painted by hand), and what it is when not its widget's own kind
+// clients know), the accessible name of a part that is only read (a pane,
+// a text: a control a person focuses or presses takes its name as a
+// required `AccessibleName` instead), and what it is when not its widget's own kind
 // (a button made as a tab, a selectable as a menu entry), with the states
 // it is in beyond those its kind gives (a toggle's selected one).
 struct RecordedAs {
@@ -63,18 +57,21 @@ bool radio_button(const RecordedAs& as, const AccessibleName& heard, const char*
 // caller's.
 bool three_state_checkbox(const RecordedAs& as, const AccessibleName& heard, const char* label, bool checked,
                           bool mixed);
-bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
+bool invisible_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size,
+                      ImGuiButtonFlags flags = 0);
 // An invisible button its caller paints as a check box: a click (a
 // release of the primary button over it) flips `ticked`, and it is
 // recorded as a check box in the state the click left it in. True on the
 // frame it is clicked.
-bool check_button(const RecordedAs& as, const char* id, ImVec2 size, bool& ticked, ImGuiButtonFlags flags = 0);
+bool check_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size, bool& ticked,
+                  ImGuiButtonFlags flags = 0);
 // The same for a heading its caller paints that shows or hides what
 // follows it: a click flips `open`, and it is recorded as a button that
 // can be expanded, expanded while open, showing "open" or "closed".
-bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& open, ImGuiButtonFlags flags = 0);
-bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
-                ImVec2 size = ImVec2(0, 0));
+bool disclosure_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size, bool& open,
+                       ImGuiButtonFlags flags = 0);
+bool selectable(const RecordedAs& as, const AccessibleName& heard, const char* label, bool selected = false,
+                ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const RecordedAs& as, const AccessibleName& heard, const char* label, const char* face,
                  ImGuiComboFlags flags = 0);
 
@@ -95,25 +92,26 @@ std::string hidden_label(std::string_view id);
 // and "B###x" would push one id.
 void push_id(std::string_view id);
 // A row or a list's entry and a button showing `caption`, laid out and
-// recorded as the widgets above with the caption as their label (named by
-// it unless `as` names them otherwise).
-bool selectable(const RecordedAs& as, const Caption& caption, bool selected = false, ImGuiSelectableFlags flags = 0,
-                ImVec2 size = ImVec2(0, 0));
-bool button(const RecordedAs& as, const Caption& caption, ImVec2 size = ImVec2(0, 0));
+// recorded as the widgets above, heard as `heard` (the caption itself,
+// taken whole by `AccessibleName::shown`, or what the row stands for).
+bool selectable(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, bool selected = false,
+                ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
+bool button(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, ImVec2 size = ImVec2(0, 0));
 // A menu's entry showing `caption`, as `menu_entry` below records it.
-bool menu_entry(const RecordedAs& as, const Caption& caption, bool checked = false, ImGuiSelectableFlags flags = 0,
-                ImVec2 size = ImVec2(0, 0));
+bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, bool checked = false,
+                ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
 
 // A menu's entry made as a toolkit selectable of `id` (its flags and size
 // as given), recorded as `as` says: a menu item, checked when `checked`.
-bool menu_entry(const RecordedAs& as, const char* id, bool checked = false, ImGuiSelectableFlags flags = 0,
-                ImVec2 size = ImVec2(0, 0));
+bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const char* id, bool checked = false,
+                ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
 
 // In place of ImGui::BeginMenu (see `begin_menu` in context_menus.hpp) for a
 // submenu entry whose row, from `min` to `max`, its caller paints: the row
 // is recorded as `as` says, a menu, before its child menu may begin, and
 // owns the child menu while it is open.
-bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, ImVec2 max);
+bool begin_menu(const RecordedAs& as, const AccessibleName& heard, const char* id, bool enabled, ImVec2 min,
+                ImVec2 max);
 
 // Dear ImGui's text fields, on a string that grows as it is typed into,
 // recorded as `as` says with the text as what they show and heard as
@@ -164,7 +162,8 @@ struct Press {
 // the pointer as ImGui::ButtonBehavior with `flags` does, and is recorded
 // as `as` says (a button unless it says otherwise) with the item, so that
 // assistive technology can press it. A dock's tab, grip or close button.
-Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags = 0);
+Press button_at(const RecordedAs& as, const AccessibleName& heard, ImGuiID id, ImVec2 min, ImVec2 max,
+                ImGuiButtonFlags flags = 0);
 
 // A part of the window the interface paints, from `min` to `max` (window
 // points), that takes no input of its own (a pane, a list's frame, a
@@ -198,8 +197,8 @@ Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
 // right-to-left caption is shown in its visual order and, with a wrap
 // width, elided with "…".
 bool shaped_button(Window& window, const char* id, const LayoutJob& caption);
-// The same recorded as `as` says, a button named by its caption unless
-// `as` names it.
-bool shaped_button(Window& window, const RecordedAs& as, const char* id, const LayoutJob& caption);
+// The same recorded as `as` says, heard as `heard`.
+bool shaped_button(Window& window, const RecordedAs& as, const AccessibleName& heard, const char* id,
+                   const LayoutJob& caption);
 
 }  // namespace qw::uikit

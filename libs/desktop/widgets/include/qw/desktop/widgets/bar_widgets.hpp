@@ -57,26 +57,28 @@ struct WidgetResponse {
 };
 
 // What a widget made on an allocated place is to assistive technology,
-// said where it is made: its name (the tooltip of an icon, the caption
-// painted on it), what kind of widget it is (a button unless said: see
-// qw/uikit/widget_kinds.hpp) and what it shows.
+// said where it is made: the name it is heard by (the tooltip of an icon,
+// the caption painted on it, the label beside it: it has no default, so
+// no such widget is made without one), what kind of widget it is (a
+// button unless said: see qw/uikit/widget_kinds.hpp) and what it shows.
 struct AllocatedAs {
-  std::optional<std::string_view> label;
+  uikit::AccessibleName heard;
   uikit::WidgetKind kind = {uikit::AccessRole::button, 0};
   std::optional<std::string_view> value;
 };
 
-// Allocates w × h in the current layout (with click sense when `id` is
-// given) and gives the rectangle, recorded under `id` unless it begins
-// with "##": as `as` says when given, else as a button without a name
-// (a place its caller names as it paints it).
-WidgetResponse allocate(std::string_view id, float width, float height);
+// Allocates w × h in the current layout with click sense and gives the
+// rectangle, recorded under `id` unless it begins with "##", as `as` says.
 WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as);
-// The same for a heading its caller paints that shows or hides what
-// follows it: a click flips `open` (`changed` says so), and it is recorded
-// in the state the click left it in (see uikit::disclosure_button).
-WidgetResponse allocate_disclosure(std::string_view id, float width, float height, bool& open,
-                                   const AllocatedAs& as = {});
+// Allocates w × h in the current layout for what its caller paints and
+// nobody acts on (a label's text, a gap): no click sense, nothing
+// recorded; `hovered` says whether the pointer is over it.
+WidgetResponse allocate_space(float width, float height);
+// The same as `allocate` for a heading its caller paints that shows or
+// hides what follows it: a click flips `open` (`changed` says so), and it
+// is recorded in the state the click left it in (see
+// uikit::disclosure_button).
+WidgetResponse allocate_disclosure(std::string_view id, float width, float height, bool& open, const AllocatedAs& as);
 
 // What assistive technology calls the reference point `index` of the nine,
 // row by row from the top left ("Top Left Reference Point"); empty past

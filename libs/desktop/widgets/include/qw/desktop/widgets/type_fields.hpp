@@ -92,10 +92,11 @@ std::optional<PickedCommand> char_line_swatch_picker(AppState& state, uikit::Win
                                                      std::string_view label);
 std::optional<PickedCommand> char_fill_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
                                                      const std::string& current, std::string_view label);
-// The picker's face alone, drawn with `document`'s colours of `current`:
-// its click opens whatever list the caller hangs below it.
+// The picker's face alone, drawn with `document`'s colours of `current`,
+// heard as `heard`: its click opens whatever list the caller hangs below
+// it.
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
-                                  const std::string& current, std::optional<std::string_view> label = std::nullopt);
+                                  const std::string& current, const uikit::AccessibleName& heard);
 
 // What the kerning face shows for a kerning attribute: a manual value in its
 // shortest form, "0" for none, "Optical", else "Metrics".
