@@ -405,9 +405,9 @@ void set_scene(Interface& ui, Scene scene) {
 // sample open, a frame selected and text selected, says what it is and is
 // named for its purpose, as a screen reader reads it while its client
 // listens (the window then keeps the texts it draws, which name the fields
-// beside them); no pane is named by its id; and no control of a panel was
-// made with a name that leaves nothing to hear (a hidden id, an empty
-// text), whatever the tree found to name it by.
+// beside them); no pane is named by its id; and no control of a panel or a
+// dialog was made with a name that leaves nothing to hear (a hidden id, an
+// empty text), whatever the tree found to name it by.
 TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
   std::vector<std::string> faults;
   for (const Scene scene : {Scene::no_document, Scene::sample, Scene::frame, Scene::text}) {
@@ -415,7 +415,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
     set_scene(ui, scene);
     int looked_at = 0;
     int icons = 0;
-    auto check = [&](std::string_view where, bool panel) {
+    auto check = [&](std::string_view where) {
       ui.tree(true);
       const uikit::AccessTree tree = ui.tree(true);
       for (const uikit::AccessNode& n : tree.nodes) {
@@ -436,7 +436,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       for (const auto& [name, shown] : ui.drawn)
         if (const std::string why = unreported(tree, name, shown); !why.empty())
           faults.push_back(std::string(scene_name(scene)) + ", " + std::string(where) + ": " + name + ": " + why);
-      for (const std::string& name : panel ? ui.unnamed : std::vector<std::string>{})
+      for (const std::string& name : ui.unnamed)
         faults.push_back(std::string(scene_name(scene)) + ", " + std::string(where) + ": " + name +
                          ": made with no name to be heard by");
     };
@@ -449,7 +449,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       else
         ui.state.ui.dock_tab = std::string(panel.id);
       ui.frames();
-      check(panel.id, true);
+      check(panel.id);
     }
     ui.state.ui.open_panel.reset();
     for (std::string kind : dialog_kind_names(ui.state)) {
@@ -458,7 +458,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       open_dialog(ui.state, kind,
                   kind.ends_with("StyleOptions") ? json::Value::object({{"new", true}}) : json::Value::empty_object());
       ui.frames(4);
-      check(kind, false);
+      check(kind);
       // Each section of a dialog of sections, as its list picks it.
       std::vector<std::string> sections;
       for (const uikit::AccessNode& n : ui.tree().nodes)
@@ -467,7 +467,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
         if (!ui.state.dialog) break;
         ui.state.dialog->fields.set("section", section);
         ui.frames(2);
-        check(kind + " " + section, false);
+        check(kind + " " + section);
       }
       cancel_dialog(ui.state);
       ui.frames(1);

@@ -24,6 +24,8 @@
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
+#include "dialog_sections.hpp"
+
 namespace qw::desktop {
 
 namespace {
@@ -38,9 +40,7 @@ json::Value shown_value(const DialogFrame& frame, const CharAttrFieldContext& co
 
 void row_label(DialogFrame& frame, std::string_view label) {
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, label);
-  dialog_grid_cell();
+  dialog_label_cell(frame, label);
 }
 
 doc::FeatureList feature_list(const json::Value& value) {
@@ -363,7 +363,7 @@ void show_figure_style_combo(DialogFrame& frame, doc::FeatureList& list, bool& c
   for (const auto& [id, label] : kFigureStyles)
     if (id == figure) face = tr(frame, label);
   ImGui::SetNextItemWidth(180);
-  if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures")) {
+  if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures", tr(frame, "Figure Style:"))) {
     for (const auto& [id, label] : kFigureStyles)
       if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
         const doc::FeatureList before = list;

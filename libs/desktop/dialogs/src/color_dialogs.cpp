@@ -24,6 +24,8 @@
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
+#include "dialog_sections.hpp"
+
 namespace qw::desktop {
 
 namespace {
@@ -111,19 +113,13 @@ void show_rendering_intent_choices(DialogFrame& frame) {
 // The rows of the grid: the RGB and CMYK working spaces and the intent.
 void show_color_settings_section(DialogFrame& frame) {
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "RGB:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "RGB:");
   profile_combo(frame, "rgb", "rgb");
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "CMYK:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "CMYK:");
   profile_combo(frame, "cmyk", "cmyk");
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Intent:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Intent:");
   show_rendering_intent_choices(frame);
 }
 

@@ -438,6 +438,9 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
     if (!field.optional) label += " *";
     ImGui::AlignTextToFramePadding();
     dialog_text(frame, label, "dialog_" + field.key + "_label");
+    // A field is heard by its hint, which says what to type; one with none
+    // by the label beside it.
+    if (shown_command_form_hint(frame.state.ui.language, field).empty()) say_row_label(label);
     dialog_grid_cell();
     switch (field.editor) {
       case FormEditor::boolean: boolean_field(frame, field, label); break;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
@@ -29,12 +30,12 @@ struct Pair {
 // stands right of its field. A number takes the range file.new declares.
 void pair_cells(DialogFrame& frame, const Pair& p) {
   dialog_grid_cell();
-  // Shown as the field's name too (the field drawn next takes it).
+  // Shown as the field's name too.
   if (!p.checkbox) dialog_label(frame, p.label, "dialog_label_" + std::string(p.key));
   dialog_grid_cell();
   if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
   else
-    edit_json_number_field(frame, p.key, 80, p.number, std::nullopt,
+    edit_json_number_field(frame, p.key, 80, p.number, tr(frame, p.label),
                            p.parameter.empty() ? std::nullopt
                                                : declared_range(frame.state.engine, "file.new", p.parameter));
 }
@@ -93,10 +94,8 @@ void show_new_document_fields_section(DialogFrame& frame) {
 // "Preset" and the list of page sizes (mirrored, from the right).
 void show_new_document_preset_row(DialogFrame& frame) {
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
-  const std::array<std::function<void()>, 2> preset_row = {
-      [&] { dialog_label(frame, "Preset", "dialog_label_preset"); },
-      [&] { preset_combo(frame, "dialog_preset", preset, true); }};
-  dialog_line(frame, "nd_preset", preset_row);
+  dialog_label_line(
+      frame, "nd_preset", "Preset", [&] { preset_combo(frame, "dialog_preset", preset, true); }, "dialog_label_preset");
 }
 
 }  // namespace
@@ -111,13 +110,6 @@ void show_new_document_dialog_body(DialogFrame& frame) {
 
 namespace {
 
-// A label in a cell of its own, the next cell begun for its field.
-void grid_label(DialogFrame& frame, std::string_view text) {
-  dialog_grid_cell();
-  dialog_label(frame, text);
-  dialog_grid_cell();
-}
-
 // Intent, the number of pages with Facing Pages, the start page and the
 // binding.
 void show_document_intent_section(DialogFrame& frame) {
@@ -127,19 +119,19 @@ void show_document_intent_section(DialogFrame& frame) {
                                                 {"rightToLeft", tr(frame, "Right to Left")}};
   if (!begin_dialog_grid(frame, "ds", 4)) return;
   dialog_grid_row();
-  grid_label(frame, "Intent:");
+  dialog_label_cell(frame, "Intent:");
   // Anything but web or mobile shows as print.
   edit_json_choice_combo(frame, "intent", intents, 110, "print");
   dialog_grid_row();
-  grid_label(frame, "Number of Pages:");
+  dialog_label_cell(frame, "Number of Pages:");
   edit_json_number_field(frame, "pages", 60, FieldNumber::count);
   dialog_grid_cell();
   edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
   dialog_grid_row();
-  grid_label(frame, "Start Page #:");
+  dialog_label_cell(frame, "Start Page #:");
   edit_json_number_field(frame, "startPage", 60, FieldNumber::count);
   dialog_grid_row();
-  grid_label(frame, "Binding:");
+  dialog_label_cell(frame, "Binding:");
   edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
   end_dialog_grid();
 }
@@ -148,7 +140,7 @@ void show_document_intent_section(DialogFrame& frame) {
 // make selected; turning swaps the width and the height fields.
 void orientation_buttons(DialogFrame& frame, double width, double height) {
   json::Value& fields = frame.dialog.fields;
-  grid_label(frame, "Orientation:");
+  dialog_label_cell(frame, "Orientation:");
   const bool portrait = height >= width;
   // Portrait first from the reading edge: right of Landscape in Arabic.
   bool to_portrait = false, to_landscape = false;
@@ -177,13 +169,13 @@ void show_page_size_section(DialogFrame& frame) {
   const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
   if (!begin_dialog_grid(frame, "ds_size", 4)) return;
   dialog_grid_row();
-  grid_label(frame, "Size:");
+  dialog_label_cell(frame, "Size:");
   preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
   orientation_buttons(frame, width, height);
   dialog_grid_row();
-  grid_label(frame, "Width:");
+  dialog_label_cell(frame, "Width:");
   edit_json_number_field(frame, "width", 80, FieldNumber::length);
-  grid_label(frame, "Height:");
+  dialog_label_cell(frame, "Height:");
   edit_json_number_field(frame, "height", 80, FieldNumber::length);
   end_dialog_grid();
 }

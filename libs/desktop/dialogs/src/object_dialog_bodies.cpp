@@ -245,10 +245,9 @@ void show_fitting_choices(DialogFrame& frame) { show_labelled_choices(frame, "fi
 
 // "Fitting:" and its list, the face "None" for a value it does not hold.
 void show_fitting_row(DialogFrame& frame) {
-  const std::array<std::function<void()>, 2> fitting = {
-      [&] { dialog_label(frame, "Fitting:"); },
-      [&] { labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200, show_fitting_choices); }};
-  dialog_line(frame, "ff_fitting", fitting);
+  dialog_label_line(frame, "ff_fitting", "Fitting:", [&] {
+    labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200, show_fitting_choices);
+  });
 }
 
 // "Align From:" and the nine points; "align" read as a whole number from 0
@@ -265,10 +264,9 @@ void show_qr_type_choices(DialogFrame& frame) { show_labelled_choices(frame, "ty
 
 // "Type:" and its list, the face "Web Hyperlink" for a type it does not hold.
 void show_qr_type_row(DialogFrame& frame) {
-  const std::array<std::function<void()>, 2> type = {
-      [&] { dialog_label(frame, "Type:"); },
-      [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160, show_qr_type_choices); }};
-  dialog_line(frame, "qr_type_line", type);
+  dialog_label_line(frame, "qr_type_line", "Type:", [&] {
+    labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160, show_qr_type_choices);
+  });
 }
 
 }  // namespace

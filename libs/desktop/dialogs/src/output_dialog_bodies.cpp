@@ -166,9 +166,7 @@ void printer_choice_list(DialogFrame& frame, const std::vector<std::string>& pri
 void show_print_section(DialogFrame& frame, const std::vector<std::string>& printers) {
   json::Value& fields = frame.dialog.fields;
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Printer:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Printer:");
   const std::string printer = json_field_text(fields, "printer");
   if (printers.empty()) {
     dialog_label(frame, "System default");
@@ -177,14 +175,10 @@ void show_print_section(DialogFrame& frame, const std::vector<std::string>& prin
     ImGui::EndCombo();
   }
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Copies:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Copies:");
   edit_json_text_field(frame, "copies", 50);
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Pages:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Pages:");
   show_print_page_range(frame);
   dialog_grid_row();
   dialog_grid_cell();
@@ -214,7 +208,7 @@ void show_pdf_page_row(DialogFrame& frame) {
   const std::string count = fmt::format("{}", pages);
   const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
   const std::array<std::function<void()>, 2> page = {[&] { dialog_label_text(frame, label, "dialog_page_label"); },
-                                                     [&] { edit_json_text_field(frame, "page", 60); }};
+                                                     [&] { edit_json_text_field(frame, "page", 60, {}, label); }};
   dialog_line(frame, "pdf_import_page", page);
 }
 

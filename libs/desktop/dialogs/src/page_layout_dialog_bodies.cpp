@@ -63,9 +63,7 @@ void page_scope_row(DialogFrame& frame, bool offer_all) {
       {"page", tr(frame, "This page")},
       {"spread", tr(frame, parent ? "Both pages of the parent spread" : "Both pages of the spread")}};
   if (offer_all) choices.push_back({"all", tr(frame, "All pages")});
-  const std::array<std::function<void()>, 2> row = {[&] { dialog_label(frame, "Apply to:"); },
-                                                    [&] { edit_json_choice_combo(frame, "target", choices, 220); }};
-  dialog_line(frame, "page_scope", row);
+  dialog_label_line(frame, "page_scope", "Apply to:", [&] { edit_json_choice_combo(frame, "target", choices, 220); });
   if (const std::string where = json_field_text(fields, "where"); !where.empty() && fields["where"].is_string())
     dialog_note(frame, tr(frame, "This page is") + " " + where);
 }

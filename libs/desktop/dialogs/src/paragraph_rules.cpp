@@ -290,28 +290,23 @@ void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
 // document's units, the offset (a vertical distance) in its vertical one.
 void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches,
                          geom::Unit unit, geom::Unit vertical) {
-  auto label = [&](std::string_view text) {
-    dialog_grid_cell();
-    dialog_label(frame, text);
-    dialog_grid_cell();
-  };
   dialog_grid_row();
-  label("Weight:");
+  dialog_label_cell(frame, "Weight:");
   rule_weight_field(frame, shown);
-  label("Color:");
+  dialog_label_cell(frame, "Color:");
   rule_color_combo(frame, shown, swatches);
   dialog_grid_row();
-  label("Tint:");
+  dialog_label_cell(frame, "Tint:");
   rule_tint_field(frame, shown);
-  label("Width:");
+  dialog_label_cell(frame, "Width:");
   rule_width_combo(frame, shown);
   dialog_grid_row();
-  label("Offset:");
+  dialog_label_cell(frame, "Offset:");
   rule_offset_field(frame, shown, vertical);
   dialog_grid_row();
-  label("Left Indent:");
+  dialog_label_cell(frame, "Left Indent:");
   rule_indent_field(frame, shown, "leftIndent", unit);
-  label("Right Indent:");
+  dialog_label_cell(frame, "Right Indent:");
   rule_indent_field(frame, shown, "rightIndent", unit);
 }
 

@@ -429,6 +429,7 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
     }
     const std::string label = tr(frame, row.label);
     dialog_label_text(frame, label, row.key.empty() ? std::string() : "dialog_" + std::string(row.key) + "_label");
+    say_row_label(label);
     dialog_grid_cell();
     page.field(row);
   }

@@ -30,6 +30,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 #include "qw/uikit/widgets.hpp"
 
+#include "dialog_sections.hpp"
+
 namespace qw::desktop {
 
 namespace {
@@ -134,9 +136,7 @@ struct ParagraphPage {
   void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
   void row(std::string_view label) {
     dialog_grid_row();
-    dialog_grid_cell();
-    dialog_label(frame, label);
-    dialog_grid_cell();
+    dialog_label_cell(frame, label);
   }
   std::optional<double> number(std::string_view attr) const {
     const json::Value v = shown(attr);
@@ -709,14 +709,10 @@ struct CharacterStylePageContext {
 void show_character_style_general_section(DialogFrame& frame, const doc::Styles& styles,
                                           const doc::CharacterStyle& style, bool is_new, const std::string& base) {
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Style Name:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Style Name:");
   edit_json_text_field(frame, "rename", 220);
   dialog_grid_row();
-  dialog_grid_cell();
-  dialog_label(frame, "Based On:");
-  dialog_grid_cell();
+  dialog_label_cell(frame, "Based On:");
   if (!begin_based_on_combo(frame, base)) return;
   show_character_based_on_choices(frame, base, styles, is_new, style.name);
   ImGui::EndCombo();

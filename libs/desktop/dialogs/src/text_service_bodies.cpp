@@ -254,10 +254,11 @@ void show_find_change_body(DialogFrame& frame) {
 
 namespace {
 
-// The word to add, typed with ~ at its breaks, and "Add".
-void show_hyphenation_add_row(DialogFrame& frame) {
+// The word to add, typed with ~ at its breaks, and "Add"; the field is
+// heard by the note above it, which says how to type it.
+void show_hyphenation_add_row(DialogFrame& frame, std::string_view note) {
   const std::array<std::function<void()>, 2> adding = {
-      [&] { edit_json_text_field(frame, "word", 200); },
+      [&] { edit_json_text_field(frame, "word", 200, {}, note); },
       [&] {
         if (!dialog_button(frame, "dialog_add_word", "Add")) return;
         const std::string typed = json_field_text(frame.dialog.fields, "word");
@@ -320,8 +321,10 @@ void show_find_font_rows(DialogFrame& frame, const json::Value& fonts) {
 
 void show_hyphenation_exceptions_dialog_body(DialogFrame& frame) {
   dialog_heading(frame, "Hyphenation Exceptions");
-  dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
-  show_hyphenation_add_row(frame);
+  const std::string note =
+      tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated.");
+  dialog_note(frame, note);
+  show_hyphenation_add_row(frame, note);
   engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
   show_hyphenation_exception_rows(frame, listed && listed->is_array() ? listed->as_array() : nullptr);
 }
