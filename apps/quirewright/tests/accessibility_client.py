@@ -27,6 +27,11 @@ in a list, every number field and slider has bounds to read, no drop-down
 is named by the value it shows and no pane repeats its dialog's name; a
 selectable is a toggle button, a tab or a list item by what it stands in,
 and the control bar's fields read the bounds of the command they send.
+Heard by name, as ui.inspect names them: the control bar's scale, rotation,
+shear and stroke weight fields with a frame selected and its paragraph
+style box with text selected; Document Setup's and Color Settings' fields
+and drop-downs by the label beside them; and the Swatches panel's Delete
+Swatch, greyed with nothing picked, still listing its press.
 
   accessibility_client.py CLI PORT
 """
@@ -519,6 +524,18 @@ def node(ident):
     return until(f"no {ident} on the bus", lambda: find(window, lambda n: widget_id(n) == ident))
 
 
+def heard_as_named(state, expected):
+    """Each (id, role, name): the control is of that role on the bus and is
+    heard by that name, the name ui.inspect's widgetLabels gives it."""
+    labels = inspect()["widgetLabels"]
+    for ident, role, name in expected:
+        n = node(ident)
+        if n.getRole() != role or n.name != name or labels.get(ident) != name:
+            fail(f"{state}: {ident} is a {n.getRoleName()} named {n.name!r} on the bus and "
+                 f"{labels.get(ident)!r} in ui.inspect, where {name!r} was expected")
+    ok(f"{state}: " + ", ".join(f"{ident} heard as {name!r}" for ident, _, name in expected))
+
+
 app("--method", "ui.set", json.dumps({"panel": "pages"}))
 page_row = node("pages.page.0")
 parent_row = node("pages.parent.none")
@@ -547,6 +564,8 @@ if family.getRole() != pyatspi.ROLE_COMBO_BOX or family.name != "Font Family" or
     fail(f"the font family drop-down is a {family.getRoleName()} named {family.name!r} showing {shown_family!r}")
 walked("the control bar with text selected")
 ok(f"the font family drop-down is named 'Font Family' and shows {shown_family!r}")
+heard_as_named("the control bar with text selected",
+               [("cb_paragraph_style", pyatspi.ROLE_COMBO_BOX, "Paragraph Style")])
 
 # Painted ticks and pressed faces are heard as they are drawn: a feature box
 # of the Typography panel and the Character panel's Bold, on and off.
@@ -592,7 +611,7 @@ def read_as(ident, role, holder, holder_name):
     return n
 
 
-def dialog_walked(kind, checks):
+def dialog_walked(kind, checks, fields=()):
     app("--method", "ui.dialog.open", json.dumps({"id": kind}))
     until(f"no {kind} dialog", lambda: (inspect().get("dialog") or {}).get("id") == kind)
     for ident, role, holder, holder_name, *states in checks:
@@ -600,6 +619,8 @@ def dialog_walked(kind, checks):
         for state, on in states:
             if has(n, state) != on:
                 fail(f"{ident} is {'not ' if on else ''}{state}")
+    if fields:
+        heard_as_named(f"the {kind} dialog", fields)
     walked(f"the {kind} dialog")
     app("--method", "ui.dialog.cancel", "{}")
     until(f"the {kind} dialog did not close", lambda: inspect().get("dialog") is None)
@@ -610,7 +631,15 @@ app("file.newSample", "{}")
 dialog_walked("documentSetup", [("dialog_portrait", pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_PANEL, "Content",
                                  (pyatspi.STATE_CHECKED, True)),
                                 ("dialog_landscape", pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_PANEL, "Content",
-                                 (pyatspi.STATE_CHECKED, False))])
+                                 (pyatspi.STATE_CHECKED, False))],
+               # Fields and drop-downs heard by the label beside them.
+               [("dialog_intent", pyatspi.ROLE_COMBO_BOX, "Intent:"),
+                ("dialog_pages", pyatspi.ROLE_SPIN_BUTTON, "Number of Pages:"),
+                ("dialog_size", pyatspi.ROLE_COMBO_BOX, "Size:"),
+                ("dialog_width", pyatspi.ROLE_SPIN_BUTTON, "Width:")])
+dialog_walked("colorSettings", [], [("dialog_rgb", pyatspi.ROLE_COMBO_BOX, "RGB:"),
+                                    ("dialog_cmyk", pyatspi.ROLE_COMBO_BOX, "CMYK:"),
+                                    ("dialog_intent", pyatspi.ROLE_COMBO_BOX, "Intent:")])
 dialog_walked("findChange", [("dialog_mode_text", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, ""),
                              ("dialog_mode_grep", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, "")])
 dialog_walked("footnoteOptions", [("dialog_tab_numbering", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, "")])
@@ -619,10 +648,23 @@ dialog_walked("findFont", [("dialog_font_0", pyatspi.ROLE_LIST_ITEM, pyatspi.ROL
 ok("the orientation buttons are toggle buttons, Find/Change's modes and the footnote pages tabs of a tab list, "
    "the cross-reference styles and the fonts items of the lists 'Paragraph Styles' and 'Fonts in Document'")
 
-# The Swatches panel as a flyout, its title the label it is dragged by.
+# The Swatches panel as a flyout, its title the label it is dragged by;
+# with no swatch picked, Delete Swatch is greyed on the bus as in
+# ui.inspect, and still lists its press, which is refused while greyed.
 app("--method", "ui.set", json.dumps({"panel": "swatches"}))
-node("flyhead")
+head = node("flyhead")
+if head.getRole() != pyatspi.ROLE_LABEL:
+    fail(f"the flyout's title is a {head.getRoleName()}")
+trash = node("swatch_delete")
+trash_states = inspect()["widgetStates"].get("swatch_delete", [])
+trash_actions = [trash.queryAction().getName(i) for i in range(trash.queryAction().nActions)]
+if has(trash, pyatspi.STATE_ENABLED) or has(trash, pyatspi.STATE_SENSITIVE) or "disabled" not in trash_states:
+    fail(f"Delete Swatch with nothing picked: enabled {has(trash, pyatspi.STATE_ENABLED)}, sensitive "
+         f"{has(trash, pyatspi.STATE_SENSITIVE)} on the bus; {trash_states} in ui.inspect")
+if "press" not in trash_actions:
+    fail(f"the greyed Delete Swatch offers {trash_actions}")
 walked("the Swatches panel")
+ok(f"Delete Swatch ({trash.name!r}) is greyed on the bus and in ui.inspect and lists {trash_actions}")
 
 for panel, ident, holder_name in [("paragraphStyles", "pstyle.Body", "Paragraph Styles"),
                                   ("characterStyles", "cstyle.[None]", "Character Styles")]:
@@ -647,6 +689,12 @@ for ident, low, high in [("cop", 0, 100), ("crot", -360, 360), ("csx", -10000, 1
     if (v.minimumValue, v.maximumValue) != (low, high):
         fail(f"{ident} reads {v.minimumValue} to {v.maximumValue}, not {low} to {high}")
 walked("the control bar with a frame selected")
+heard_as_named("the control bar with a frame selected",
+               [("csx", pyatspi.ROLE_SPIN_BUTTON, "Scale X Percentage"),
+                ("csy", pyatspi.ROLE_SPIN_BUTTON, "Scale Y Percentage"),
+                ("crot", pyatspi.ROLE_SPIN_BUTTON, "Rotation Angle"),
+                ("cshr", pyatspi.ROLE_SPIN_BUTTON, "Shear X Angle"),
+                ("csw", pyatspi.ROLE_SPIN_BUTTON, "Stroke Weight")])
 ok("the control bar's opacity, rotation and scale and the Effects panel's opacity and shadow opacity read 0 to "
    "100, -360 to 360, -10000 to 10000, 0 to 100 and 0 to 100")
 
