@@ -783,11 +783,54 @@ void hold_endnote_numbers(Document& d, std::vector<std::string>& out) {
   d.endnote_options.start_at = start;
 }
 
+// The cells of each table of `story` that holds more than a table does,
+// by table id.
+std::map<std::uint64_t, std::size_t> tables_past_their_cells(const Story& story) {
+  std::map<std::uint64_t, std::size_t> past;
+  for (const auto& [id, table] : story.extras->tables)
+    if (const std::size_t cells = table->rows.size() * table->columns.size(); cells > kMaxTableCells)
+      past.emplace(id, cells);
+  return past;
+}
+
+std::string table_cells_text(StoryId story, std::uint64_t table, std::size_t cells) {
+  return fmt::format("story {}, table {}: {} cells, more than the {} a table holds", story.value, table, cells,
+                     kMaxTableCells);
+}
+
+// A table past the most cells is read whole: cutting it would lose its
+// text, and refusing the file would lose the rest. It is said, since no
+// row or column can be added to it.
+void say_tables_past_their_cells(const Document& d, std::vector<std::string>& out) {
+  for (const auto& [id, story] : d.stories)
+    for (const auto& [table, cells] : tables_past_their_cells(*story))
+      out.push_back(table_cells_text(id, table, cells) + ", read whole: rows and columns can be taken out of it, "
+                                                         "none added");
+}
+
+// The first table of a story `after` changed that holds more cells than a
+// table does and more than it held in `before`.
+std::optional<std::string> new_table_past_its_cells(const Document& before, const Document& after) {
+  for (const auto& [id, story] : after.stories) {
+    const auto was = before.stories.find(id);
+    if (was != before.stories.end() && was->second.ptr() == story.ptr()) continue;
+    for (const auto& [table, cells] : tables_past_their_cells(*story)) {
+      if (was != before.stories.end())
+        if (const auto old = was->second->extras->tables.find(table); old != was->second->extras->tables.end())
+          if ((*old->second).rows.size() * (*old->second).columns.size() >= cells) continue;
+      return fmt::format("story {}, table {} would hold {} cells, more than the {} a table holds", id.value, table,
+                         cells, kMaxTableCells);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> hold_stored_fields(Document& d) {
   StoredWalk walk(true);
   walk.document(d);
+  say_tables_past_their_cells(d, walk.out);
   hold_endnote_numbers(d, walk.out);
   hold_style_chains(d, walk.out);
   hold_layers(d, walk.out);
@@ -804,6 +847,7 @@ std::optional<std::string> new_stored_fault(const Document& before, const Docume
     if (!endnotes_past_the_last_number(before) || *last > *endnotes_past_the_last_number(before))
       return fmt::format("endnotes from {} would be numbered up to {}, past the largest number, {}",
                          after.endnote_options.start_at, *last, kMaxEndnoteNumber);
+  if (std::optional<std::string> table = new_table_past_its_cells(before, after)) return table;
   if (before.styles.ptr() != after.styles.ptr())
     if (std::optional<std::string> loop = first_style_loop(*after.styles); loop && !first_style_loop(*before.styles))
       return *loop + " would be based on a style that comes back to it, which a document file does not hold";
@@ -832,6 +876,8 @@ std::set<std::string> document_range_faults(const Document& d) {
                               d.endnote_options.start_at, *last, kMaxEndnoteNumber));
   if (std::optional<std::string> loop = first_style_loop(*d.styles))
     faults.insert(*loop + " is based on a style that comes back to it");
+  for (const auto& [id, story] : d.stories)
+    for (const auto& [table, cells] : tables_past_their_cells(*story)) faults.insert(table_cells_text(id, table, cells));
   return faults;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "qw/base/json_codec.hpp"
@@ -16,6 +17,7 @@
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/styles.hpp"
+#include "qw/doc/table_model.hpp"
 
 namespace qw::doc {
 namespace {
@@ -354,6 +356,54 @@ TEST(RecordRanges, AnEditPastWhatAFileHoldsIsFound) {
   // only an edit that adds pages to it is refused.
   EXPECT_EQ(hold_stored_fields(more), std::vector<std::string>{});
   EXPECT_EQ(total_pages(more), 10000u);
+}
+
+// A table holds 140,000 cells: an edit that takes one past that is
+// refused, whatever made it; one a file held past it opens whole, said,
+// and may shrink or have its text edited, but not grow.
+TEST(RecordRanges, ATablePastTheMostCellsIsRefusedToAnEditAndReadWhole) {
+  Document before = new_document(NewDocumentOptions{});
+  auto with_table = [](Document d, std::size_t rows) {
+    Story story;
+    story.id = 5;
+    story.extras.mut().tables.mut().emplace(1, Shared<Table>(new_table(1, rows, 1000, 0, 0, 1000)));
+    d.stories.insert_or_assign(StoryId{5}, StoryRef(std::move(story)));
+    return d;
+  };
+  auto table_of = [](Document& d) -> Table& {
+    return story_make_mut(d.stories.at(StoryId{5})).extras.mut().tables.mut().at(1).mut();
+  };
+  {
+    const Document full = with_table(before, 140);
+    EXPECT_EQ(new_stored_fault(before, full), std::nullopt);
+    EXPECT_EQ(document_range_faults(full), std::set<std::string>{});
+    Document grown = full;
+    insert_table_rows(table_of(grown), 140, 1);
+    EXPECT_EQ(new_stored_fault(full, grown),
+              "story 5, table 1 would hold 141000 cells, more than the 140000 a table holds");
+    // Made past the bound at once (a paste, a placed table) it is refused too.
+    EXPECT_EQ(new_stored_fault(before, grown), new_stored_fault(full, grown));
+    EXPECT_EQ(document_range_faults(grown),
+              std::set<std::string>{"story 5, table 1: 141000 cells, more than the 140000 a table holds"});
+  }
+
+  // As a file holds it: read whole and said.
+  Document read = with_table(before, 142);
+  EXPECT_EQ(hold_stored_fields(read),
+            std::vector<std::string>{"story 5, table 1: 142000 cells, more than the 140000 a table holds, read whole: "
+                                     "rows and columns can be taken out of it, none added"});
+  EXPECT_EQ(table_of(read).rows.size(), 142u);
+  Document shrunk = read;
+  delete_table_rows(table_of(shrunk), 0, 1);
+  EXPECT_EQ(new_stored_fault(read, shrunk), std::nullopt);
+  Document typed = read;
+  story_make_mut(typed.stories.at(StoryId{5})).text = "x";
+  EXPECT_EQ(new_stored_fault(read, typed), std::nullopt);
+  read = typed = Document{};
+  Document wider = shrunk;
+  insert_table_columns(table_of(wider), 0, 1, 10);
+  EXPECT_EQ(new_stored_fault(shrunk, wider),
+            "story 5, table 1 would hold 141141 cells, more than the 140000 a table holds");
 }
 
 // The document-wide records (title, settings, swatches, note and merge

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "import_context.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/doc/table_styles.hpp"
@@ -118,11 +119,11 @@ doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   // The limits of tables the text import takes: wider or larger tables are
   // cut, the cells outside the kept grid dropped.
   const std::size_t col_count = std::min(std::max<std::size_t>(cols.size(), 1), kMaxTableColumns);
-  const std::size_t row_count = std::min(std::max<std::size_t>(rows.size(), 1), kMaxTableCells / col_count);
+  const std::size_t row_count = std::min(std::max<std::size_t>(rows.size(), 1), doc::kMaxTableCells / col_count);
   if (col_count < cols.size() || row_count < rows.size()) {
     ctx.warnings.push_back(fmt::format(
         "a table of {} rows and {} columns was cut to {} rows and {} columns (at most {} columns and {} cells)",
-        rows.size(), cols.size(), row_count, col_count, kMaxTableColumns, kMaxTableCells));
+        rows.size(), cols.size(), row_count, col_count, kMaxTableColumns, doc::kMaxTableCells));
     rows.resize(std::min(rows.size(), row_count));
     cols.resize(std::min(cols.size(), col_count));
   }

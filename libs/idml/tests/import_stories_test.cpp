@@ -9,6 +9,7 @@
 
 #include "idml_test_support.hpp"
 #include "import_test_support.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
@@ -400,7 +401,7 @@ TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
   EXPECT_EQ(t.cells[1 * 1000 + 999].text.text, "kept");
   ASSERT_EQ(ctx.warnings.size(), 1u);
   EXPECT_EQ(ctx.warnings[0],
-            "a table of 2 rows and 2000 columns was cut to 2 rows and 1000 columns (at most 1000 columns and 100000 "
+            "a table of 2 rows and 2000 columns was cut to 2 rows and 1000 columns (at most 1000 columns and 140000 "
             "cells)");
 
   std::string rows;
@@ -409,7 +410,10 @@ TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
   for (int i = 0; i < 500; ++i) cols += "<Column/>";
   auto tall = imported(story_xml("s", "<Table>" + rows + cols + "</Table>"));
   const doc::Table& cut = *story(tall, "s").extras->tables.begin()->second;
-  EXPECT_EQ(cut.rows.size() * cut.columns.size(), 100000u);
+  // Cut to what a table holds, so that the document it makes takes rows
+  // and columns as any other does.
+  EXPECT_EQ(cut.rows.size() * cut.columns.size(), doc::kMaxTableCells);
+  EXPECT_EQ(cut.rows.size(), 280u);
 }
 
 }  // namespace

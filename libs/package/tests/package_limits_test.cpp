@@ -6,6 +6,9 @@
 #include "package_support.hpp"
 #include "qw/base/json.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "raw_zip.hpp"
 
 namespace qw::package::test {
@@ -291,6 +294,24 @@ TEST(PackageLimits, VerticalStoriesOnLoad) {
   ASSERT_TRUE(r) << fmt_package_error(r.error());
   ASSERT_FALSE(r->stories.empty());
   EXPECT_TRUE(r->stories.begin()->second->vertical);
+}
+
+// A table of more cells than a table holds (one an earlier version let a
+// Tab grow) opens whole, the open saying so; it saves as it opened.
+TEST(PackageLimits, ATablePastTheMostCellsOpensWholeAndSaysSo) {
+  doc::Document d = doc::new_document({});
+  doc::Story story = doc::new_story(4);
+  doc::insert_table_into_story(story, 0, doc::new_table(9, 141, 1000, 0, 0, 1000));
+  d.stories.emplace(StoryId{4}, doc::StoryRef(std::move(story)));
+  const Bytes saved = save_document_package(d).value();
+  auto r = load_document_package_report(span_of(saved));
+  ASSERT_TRUE(r) << fmt_package_error(r.error());
+  EXPECT_EQ(r->warnings, std::vector<std::string>{"story 4, table 9: 141000 cells, more than the 140000 a table "
+                                                  "holds, read whole: rows and columns can be taken out of it, none "
+                                                  "added"});
+  const doc::Table& table = *r->document.stories.at(StoryId{4})->extras->tables.at(9);
+  EXPECT_EQ(table.rows.size() * table.columns.size(), 141000u);
+  EXPECT_EQ(save_document_package(r->document).value(), saved);
 }
 
 }  // namespace

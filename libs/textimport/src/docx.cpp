@@ -11,6 +11,7 @@
 #include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/attr_ops.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -687,12 +688,12 @@ bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
   TableGrid grid = lay_out_table(tbl, [&](const XmlElement& tc) { return join_lines(read_table_cell_texts(tc)); });
   if (grid.rows == 0) return false;
   std::size_t columns = std::max<std::size_t>(grid.columns, 1);
-  // The spreadsheet reader's limits: a Word table cannot grow without bound.
+  // A Word table cannot grow without bound: it keeps what a table holds.
   if (columns > kMaxTableColumns) {
     ctx_.warn_once(fmt::format("only the first {} columns were placed", kMaxTableColumns), "");
     columns = kMaxTableColumns;
   }
-  const std::size_t row_limit = std::max<std::size_t>(1, kMaxTableCells / columns);
+  const std::size_t row_limit = std::max<std::size_t>(1, doc::kMaxTableCells / columns);
   if (grid.rows > row_limit) ctx_.warn_once(fmt::format("only the first {} rows were placed", row_limit), "");
   grid.columns = columns;
   const std::vector<std::vector<std::string>> rows = fit_table_grid(grid, columns, row_limit);

@@ -139,8 +139,8 @@ std::string map_bullet_text(std::u32string_view text, const std::optional<std::s
 std::optional<std::uint32_t> parse_list_number(const std::optional<std::string>& text);
 
 
-// Spreadsheet limits, which Word tables share.
+// The widest Word table kept, as wide as a placed spreadsheet; its rows
+// stop at the most cells a table holds (doc::kMaxTableCells).
 inline constexpr std::size_t kMaxTableColumns = 1000;
-inline constexpr std::size_t kMaxTableCells = 100000;
 
 }  // namespace qw::textimport

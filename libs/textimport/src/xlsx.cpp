@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -20,7 +21,9 @@ namespace {
 
 constexpr std::size_t kEntryLimit = 67108864;
 constexpr std::uint64_t kMaxColumns = 1000;
+// A placed sheet is cut to 100,000 cells, within what a table holds.
 constexpr std::uint64_t kMaxCells = 100000;
+static_assert(kMaxCells <= doc::kMaxTableCells);
 constexpr std::uint64_t kMaxHeaderColumns = 200;
 constexpr std::uint64_t kMaxDataRows = 100000;
 constexpr std::string_view kDefaultSheet = "xl/worksheets/sheet1.xml";

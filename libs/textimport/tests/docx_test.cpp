@@ -116,13 +116,14 @@ TEST(Docx, TablesTakeTheSpreadsheetLimits) {
   ASSERT_FALSE(ragged);
   EXPECT_NE(ragged.error().display().find("would take more than"), std::string::npos) << ragged.error().display();
 
-  auto w = read_docx(table_of(1001, 101, true));
+  // The rows stop at the most cells a table holds, as every table does.
+  auto w = read_docx(table_of(1001, 141, true));
   ASSERT_EQ(w.story.extras->tables.size(), 1u);
   const doc::Table& limited = *w.story.extras->tables.begin()->second;
   EXPECT_EQ(limited.columns.size(), 1000u);
-  EXPECT_EQ(limited.rows.size(), 100u);
+  EXPECT_EQ(limited.rows.size(), 140u);
   EXPECT_EQ(w.warnings, (std::vector<std::string>{"only the first 1000 columns were placed",
-                                                  "only the first 100 rows were placed"}));
+                                                  "only the first 140 rows were placed"}));
 }
 
 // Content controls: one inside a paragraph gives the paragraph its text,

@@ -12,6 +12,7 @@
 #include "qw/compose/composed_story.hpp"
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/table.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/command.hpp"
@@ -28,7 +29,7 @@ using engine::Engine;
 // The most cells a table holds: what converting text makes and what
 // inserting rows or columns grows one to, so that no call builds a table
 // the program cannot hold or draw.
-inline constexpr std::size_t kMaxTableCells = 140'000;
+using doc::kMaxTableCells;
 
 struct TableTarget {
   StoryId story;

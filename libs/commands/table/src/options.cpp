@@ -256,8 +256,12 @@ CommandResult cmd_table_options(Engine& engine, const engine::DeclaredView& view
   if (header || footer) {
     const std::size_t h = header ? static_cast<std::size_t>(std::min<std::uint64_t>(*header, 100)) : header_row_count(t);
     const std::size_t f = footer ? static_cast<std::size_t>(std::min<std::uint64_t>(*footer, 100)) : footer_row_count(t);
-    // At least one body row stays between them.
-    if (t.rows.size() < h + f + 1) doc::insert_table_rows(t, t.rows.size(), h + f + 1 - t.rows.size());
+    // At least one body row stays between them: the rows that adds are
+    // held to the most cells a table holds, as inserting rows is.
+    if (t.rows.size() < h + f + 1) {
+      if ((h + f + 1) * t.columns.size() > kMaxTableCells) return fail(invalid(kName, "too many cells for one table"));
+      doc::insert_table_rows(t, t.rows.size(), h + f + 1 - t.rows.size());
+    }
     for (std::size_t r = 0; r < t.rows.size(); ++r)
       t.rows[r].kind = r < h ? doc::RowKind::kHeader
                              : r + f >= t.rows.size() ? doc::RowKind::kFooter : doc::RowKind::kBody;

@@ -180,6 +180,24 @@ TEST_F(TableBodies, NextCellAndSplitsStopAtTheCellLimit) {
   EXPECT_EQ(table(small).rows.size(), 3u);
 }
 
+// Header and footer rows a table lacks are added as body rows are, to the
+// most cells a table holds: one row of 700 columns would take 201 rows,
+// 140,700 cells, for 100 header and 100 footer rows.
+TEST_F(TableBodies, HeaderAndFooterRowsStopAtTheCellLimit) {
+  open();
+  const std::uint64_t id = make_table(1, 200);
+  caret_in_cell(id, 0, 199);
+  ok("table.insertColumnRight", json::Value::object({{"count", 500}}));
+  ASSERT_EQ(table(id).columns.size(), 700u);
+  const RefusedCase refused[] = {
+      {"table.options", json::Value::object({{"headerRows", 100}, {"footerRows", 100}}),
+       "invalid parameters for `table.options`: too many cells for one table"},
+  };
+  expect_refused(refused);
+  ok("table.options", json::Value::object({{"headerRows", 1}, {"footerRows", 1}}));
+  EXPECT_EQ(table(id).rows.size(), 3u);
+}
+
 TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   open();
   const std::uint64_t id = make_table(3, 4);

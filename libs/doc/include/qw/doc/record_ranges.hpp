@@ -86,6 +86,12 @@ std::optional<std::string> new_page_rule_breach(const Document& before, const Do
 // The most pages a document holds, and the largest number of an endnote.
 inline constexpr std::size_t kMaxDocumentPages = 9999;
 inline constexpr std::uint64_t kMaxEndnoteNumber = 4294967295u;
+// The most cells (rows × columns) a table holds: the largest table New
+// Table makes (500 body rows, 100 header and 100 footer rows, 200
+// columns). Every way of growing a table stops at it; a file holding a
+// larger one opens with it whole, and that table takes rows and columns
+// out but none in.
+inline constexpr std::size_t kMaxTableCells = 140'000;
 // The longest title a document keeps, in characters (as a heading the
 // document sets).
 inline constexpr std::size_t kMaxTitleChars = 1024;

@@ -46,9 +46,9 @@ struct IdmlImportResult {
 inline constexpr std::size_t kMaxPackageEntries = 100000;
 inline constexpr std::uint64_t kMaxPartBytes = 536870912;       // 512 MiB
 inline constexpr std::uint64_t kMaxPackageBytes = 2147483648;    // 2 GiB
-// The largest table an import keeps; the rest is cut with a warning.
+// The widest table an import keeps; a wider one, or one of more cells
+// than a table holds (doc::kMaxTableCells), is cut with a warning.
 inline constexpr std::size_t kMaxTableColumns = 1000;
-inline constexpr std::size_t kMaxTableCells = 100000;
 
 Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links);
 
