@@ -242,5 +242,24 @@ TEST(StateRules, ADocumentAtWhatAFileHoldsSavesAndOpensAsItWas) {
   }
 }
 
+// Smart Text Reflow adds pages for the text an edit leaves over, as far
+// as a document holds them: at 9,990 pages a story of eight pages' more
+// text stops at 9,999 and stays overset, where the reflow went on to
+// 10,003 pages, a document no command could add a page to.
+TEST(StateRules, SmartTextReflowStopsAtTheMostPagesADocumentHolds) {
+  Session run;
+  ASSERT_EQ(run.setup("file.new {\"primaryTextFrame\": true}\nprefs.set {\"smartTextReflow\": true}\n"
+                      "layout.pages.insert {\"count\": 9989}\n"),
+            "");
+  ASSERT_EQ(doc::total_pages(run.document()), 9990u);
+  const std::optional<StoryId> story = run.document().settings.primary_story;
+  ASSERT_TRUE(story);
+  std::string words;
+  for (int i = 0; i < 8000; ++i) words += "words ";
+  auto r = run.call("story.setText", fmt::format(R"({{"story": {}, "text": "{}"}})", story->value, words));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(doc::total_pages(run.document()), doc::kMaxDocumentPages);
+}
+
 }  // namespace
 }  // namespace qw::commands

@@ -13,6 +13,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/threading.hpp"
 #include "qw/engine/checks.hpp"
@@ -342,6 +343,13 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
       batch = needed == 0 ? 1 : std::min<std::uint64_t>(needed + needed / 8, limit - added);
     }
     const std::size_t total = doc::total_pages(d);
+    // The flow stops at the most pages a document holds, as inserting
+    // pages does: Smart Text Reflow keeps what it added and leaves the rest
+    // overset, where it went on past that bound.
+    if (total >= doc::kMaxDocumentPages)
+      return fail(invalid(command, fmt::format("autoflow stopped after {} pages: a document holds at most {} pages",
+                                               added, doc::kMaxDocumentPages)));
+    batch = std::min<std::uint64_t>(batch, doc::kMaxDocumentPages - total);
     const std::size_t anchor = doc::item_page_index(d, last).value_or(total > 0 ? total - 1 : 0);
     const doc::Page* anchor_page = doc::page_at(d, anchor);
     const std::optional<std::uint64_t> parent = anchor_page ? anchor_page->parent : std::nullopt;
