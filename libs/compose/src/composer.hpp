@@ -188,10 +188,10 @@ class Composer {
   StartList take_starts() { return std::move(starts_); }
   std::vector<bool> take_same_format() { return std::move(same_format_); }
   // The paragraphs' byte ranges, shared with the trail that keeps them.
-  const std::shared_ptr<const std::vector<doc::ByteRange>>& ranges() const { return ranges_; }
+  const std::shared_ptr<const ParagraphRanges>& ranges() const { return ranges_; }
   const std::shared_ptr<const std::vector<std::vector<Box>>>& columns() const { return columns_; }
   const std::shared_ptr<const ParagraphSetUp>& paragraph_setup() const { return paragraph_setup_; }
-  std::shared_ptr<const std::vector<doc::ByteRange>> take_ranges() { return ranges_; }
+  std::shared_ptr<const ParagraphRanges> take_ranges() { return ranges_; }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   // The paragraphs remembered for the next composition.
   std::shared_ptr<const PreparedMemory> prepared_memory() const {
@@ -353,7 +353,7 @@ class Composer {
   std::vector<std::size_t> columns_per_frame_;
   // Made once in set_up and only read after: a composition stopped at a
   // reach hands its trail the list without copying a book's paragraphs.
-  std::shared_ptr<const std::vector<doc::ByteRange>> ranges_ = std::make_shared<const std::vector<doc::ByteRange>>();
+  std::shared_ptr<const ParagraphRanges> ranges_ = std::make_shared<const ParagraphRanges>();
   std::vector<ShapeRun> shapes_;
   std::shared_ptr<const ParagraphSetUp> paragraph_setup_;
   std::vector<bool> same_format_;  // per paragraph: its format is that of the one before

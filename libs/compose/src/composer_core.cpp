@@ -194,13 +194,13 @@ void Composer::set_up() {
     same_format_ = same_formats_as_previous(story_.paras);
   // Resumed: the paragraphs the earlier text had, searched again only
   // where the texts differ.
-  std::vector<doc::ByteRange> ranges;
-  if (from && from->story && from->ranges && !from->ranges->empty())
-    ranges = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
+  if (story_.paras.empty() && story_.text.empty())
+    ranges_ = std::make_shared<const ParagraphRanges>();  // a story without paragraphs
+  else if (from && from->story && from->ranges && !from->ranges->empty())
+    ranges_ = std::make_shared<const ParagraphRanges>(
+        paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text));
   else
-    ranges = doc::story_paragraph_ranges(story_);
-  if (story_.paras.empty() && story_.text.empty()) ranges.clear();  // a story without paragraphs
-  ranges_ = std::make_shared<const std::vector<doc::ByteRange>>(std::move(ranges));
+    ranges_ = std::make_shared<const ParagraphRanges>(doc::story_paragraph_ranges(story_));
   // The same list of formats under the same styles as the composition
   // resumed from: what it worked out of them holds.
   const ParagraphSetUp* kept =
@@ -209,7 +209,7 @@ void Composer::set_up() {
           ? from->paragraph_setup.get()
           : nullptr;
   if (!kept || kept->named_lists)
-    named_numbers_ = named_list_numbers(d_, story_, *ranges_, same_format_, &named_levels_);
+    named_numbers_ = named_list_numbers(d_, story_, ranges_->vec(), same_format_, &named_levels_);
   // Only the paragraphs set get a start and a placement: a story of many
   // paragraphs overset after a few must not reserve them all.
   const std::size_t expected = std::min<std::size_t>(ranges_->size(), 4096);

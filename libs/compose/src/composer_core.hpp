@@ -68,7 +68,7 @@ bool composing_for_others_wrap();
 struct TracedCore {
   ComposedStory story;
   StartList starts;
-  std::shared_ptr<const std::vector<doc::ByteRange>> ranges;  // of the story's paragraphs
+  std::shared_ptr<const ParagraphRanges> ranges;  // of the story's paragraphs
   std::vector<bool> same_format;  // per paragraph: its format is that of the one before
   std::shared_ptr<const std::vector<std::vector<Box>>> columns;  // of each frame, in filling order
   std::shared_ptr<const ParagraphSetUp> paragraph_setup;

@@ -88,44 +88,105 @@ FrameChainInputs frame_chain_inputs(const doc::Document& d, const doc::Story& st
   return in;
 }
 
-std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRange>& was_ranges, std::string_view was,
-                                                  std::string_view now, TextAgreement agreement) {
+ParagraphRanges::ParagraphRanges(const std::vector<doc::ByteRange>& ranges) {
+  for (std::size_t i = 0; i < ranges.size(); i += kChunk) {
+    const auto from = ranges.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto to = ranges.begin() + static_cast<std::ptrdiff_t>(std::min(ranges.size(), i + kChunk));
+    chunks_.push_back({std::make_shared<std::vector<doc::ByteRange>>(from, to), 0});
+  }
+  size_ = ranges.size();
+}
+
+std::vector<doc::ByteRange> ParagraphRanges::vec() const {
+  std::vector<doc::ByteRange> out;
+  out.reserve(size_);
+  for (std::size_t i = 0; i < size_; ++i) out.push_back((*this)[i]);
+  return out;
+}
+
+void ParagraphRanges::append_values(const doc::ByteRange* ranges, std::size_t count, std::size_t move) {
+  while (count > 0) {
+    if (size_ % kChunk == 0) chunks_.push_back({std::make_shared<std::vector<doc::ByteRange>>(), 0});
+    Chunk& last = chunks_.back();
+    const std::size_t n = std::min(count, kChunk - size_ % kChunk);
+    // The last chunk is made this list's own, its move applied, before it
+    // grows; its room grows with its ranges, so a story of one paragraph
+    // holds one.
+    if (last.ranges.use_count() != 1 || last.move != 0) {
+      auto own = std::make_shared<std::vector<doc::ByteRange>>();
+      own->reserve(last.ranges->size() + n);
+      for (const doc::ByteRange& r : *last.ranges) own->emplace_back(r.first + last.move, r.second + last.move);
+      last = {std::move(own), 0};
+    }
+    std::vector<doc::ByteRange>& to = *last.ranges;
+    if (to.capacity() < to.size() + n) to.reserve(std::max(to.size() + n, std::min(kChunk, 2 * to.size())));
+    for (std::size_t k = 0; k < n; ++k) to.emplace_back(ranges[k].first + move, ranges[k].second + move);
+    ranges += n;
+    count -= n;
+    size_ += n;
+  }
+}
+
+void ParagraphRanges::push_back(doc::ByteRange range) { append_values(&range, 1, 0); }
+
+void ParagraphRanges::append_moved(const ParagraphRanges& from, std::size_t first, std::size_t last,
+                                   std::size_t move) {
+  for (std::size_t i = first; i < last;) {
+    const Chunk& c = from.chunks_[i / kChunk];
+    const std::size_t at = i % kChunk;
+    const std::size_t n = std::min(last - i, c.ranges->size() - at);
+    // A whole chunk where this list's chunks line up with it is shared with
+    // the move added; the last of `from` may be partial, as this list's
+    // last may be.
+    if (at == 0 && n == c.ranges->size() && size_ % kChunk == 0 && (n == kChunk || i + n == from.size())) {
+      chunks_.push_back({c.ranges, c.move + move});
+      size_ += n;
+    } else {
+      append_values(c.ranges->data() + at, n, c.move + move);
+    }
+    i += n;
+  }
+}
+
+ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, std::string_view was, std::string_view now,
+                                      TextAgreement agreement) {
   const std::size_t head = agreement.start;
   const std::size_t tail_now = now.size() - agreement.end, tail_was = was.size() - agreement.end;
   // Every range but the last ends at a line feed, in order: the ones that
   // end before the first changed byte, and after it the ones that end in
-  // the bytes after the change, are found by halving and copied whole (a
-  // book has thousands of paragraphs, and a keystroke changes one).
-  const auto ended = was_ranges.begin() + static_cast<std::ptrdiff_t>(was_ranges.empty() ? 0 : was_ranges.size() - 1);
-  const auto kept = std::partition_point(was_ranges.begin(), ended, [&](const doc::ByteRange& r) { return r.second < head; });
-  const auto after =
-      std::partition_point(kept, ended, [&](const doc::ByteRange& r) { return r.second < tail_was; });
-  std::vector<doc::ByteRange> out;
-  out.reserve(was_ranges.size() + 1);
+  // the bytes after the change, are found by halving and taken over in
+  // their chunks (a book has thousands of paragraphs, and a keystroke
+  // changes one).
+  auto first_not = [&](std::size_t from, std::size_t to, auto before) {
+    while (from < to) {
+      const std::size_t mid = from + (to - from) / 2;
+      if (before(was_ranges[mid]))
+        from = mid + 1;
+      else
+        to = mid;
+    }
+    return from;
+  };
+  const std::size_t ended = was_ranges.empty() ? 0 : was_ranges.size() - 1;
+  const std::size_t kept = first_not(0, ended, [&](const doc::ByteRange& r) { return r.second < head; });
+  const std::size_t after = first_not(kept, ended, [&](const doc::ByteRange& r) { return r.second < tail_was; });
+  ParagraphRanges out;
   // The paragraphs ended by a line feed before the first changed byte stay.
-  out.insert(out.end(), was_ranges.begin(), kept);
+  out.append_moved(was_ranges, 0, kept, 0);
   std::size_t start = out.empty() ? 0 : out.back().second + 1;
   for (std::size_t lf = now.find('\n', start); lf != std::string_view::npos && lf < tail_now; lf = now.find('\n', start)) {
-    out.emplace_back(start, lf);
+    out.push_back({start, lf});
     start = lf + 1;
   }
   // The line feeds of the bytes after the change are those of `was`, moved;
-  // each paragraph there starts after the line feed before it.
+  // each paragraph there starts after the line feed before it, as it did.
   const std::size_t moved = now.size() - was.size();  // wraps for a shorter text, as the sum does
   if (after != ended) {
-    out.emplace_back(start, after->second + moved);
-    // Written in place, not appended one by one: most of a book's
-    // paragraphs lie after the edit.
-    const std::size_t at = out.size();
-    const auto count = static_cast<std::size_t>(ended - (after + 1));
-    out.resize(at + count);
-    const doc::ByteRange* was_end = &*after;
-    doc::ByteRange* to = out.data() + at;
-    for (std::size_t k = 0; k < count; ++k)
-      to[k] = doc::ByteRange(was_end[k].second + moved + 1, was_end[k + 1].second + moved);
+    out.push_back({start, was_ranges[after].second + moved});
+    out.append_moved(was_ranges, after + 1, ended, moved);
     start = out.back().second + 1;
   }
-  out.emplace_back(start, now.size());
+  out.push_back({start, now.size()});
   return out;
 }
 
@@ -339,7 +400,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->with_whole = inputs.with_whole;
     trail->marker_free = inputs.marker_free;
     trail->starts = std::move(core.starts);
-    trail->ranges = core.ranges ? std::move(core.ranges) : std::make_shared<const std::vector<doc::ByteRange>>();
+    trail->ranges = core.ranges ? std::move(core.ranges) : std::make_shared<const ParagraphRanges>();
     trail->same_format = std::move(core.same_format);
     trail->columns = std::move(core.columns);
     trail->paragraph_setup = std::move(core.paragraph_setup);

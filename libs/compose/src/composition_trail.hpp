@@ -100,6 +100,48 @@ class StartList {
   std::size_t size_ = 0;
 };
 
+// The byte ranges of a story's paragraphs in order, held in chunks of a
+// fixed count that copies share, each read with a move of its own: after a
+// keystroke every paragraph after the edit lies one byte later, and a
+// composition resumed after it takes those chunks over with the move added
+// instead of writing a book's fifty thousand ranges again. Every chunk but
+// the last is full, so an index finds its chunk at once.
+class ParagraphRanges {
+ public:
+  static constexpr std::size_t kChunk = 256;
+
+  ParagraphRanges() = default;
+  explicit ParagraphRanges(const std::vector<doc::ByteRange>& ranges);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  doc::ByteRange operator[](std::size_t i) const {
+    const Chunk& c = chunks_[i / kChunk];
+    const doc::ByteRange& r = (*c.ranges)[i % kChunk];
+    return {r.first + c.move, r.second + c.move};
+  }
+  doc::ByteRange back() const { return (*this)[size_ - 1]; }
+  // The ranges as a plain list.
+  std::vector<doc::ByteRange> vec() const;
+
+  void push_back(doc::ByteRange range);
+  // Appends the ranges [first, last) of `from`, each moved by `move` bytes
+  // (added as unsigned, so that a move's wrapped pattern moves them back);
+  // whole chunks are shared where they line up.
+  void append_moved(const ParagraphRanges& from, std::size_t first, std::size_t last, std::size_t move);
+
+ private:
+  struct Chunk {
+    std::shared_ptr<std::vector<doc::ByteRange>> ranges;
+    std::size_t move = 0;  // added to every offset of `ranges` when read
+  };
+  // Appends `count` ranges, each moved by `move`.
+  void append_values(const doc::ByteRange* ranges, std::size_t count, std::size_t move);
+
+  std::vector<Chunk> chunks_;
+  std::size_t size_ = 0;
+};
+
 // The start of a paragraph at the position `state`.
 ParagraphStart paragraph_start(const ComposerState& state, std::size_t lines, std::size_t rects,
                                std::size_t shading);
@@ -154,7 +196,7 @@ struct CompositionTrail {
   bool marker_free = false;
   StartList starts;  // one per paragraph the composition reached
   // The byte ranges of the story's paragraphs (none for a story without).
-  std::shared_ptr<const std::vector<doc::ByteRange>> ranges;
+  std::shared_ptr<const ParagraphRanges> ranges;
   // The columns of each frame of `slots` in the order the story's text
   // fills them: a composition resumed in the same chain takes them over
   // instead of working out a book's thousand frames again.
@@ -192,8 +234,8 @@ using doc::same_bytes;
 // The byte ranges of the paragraphs of `now` from those of `was`, a text
 // that agrees with it over the given bytes from either end: only the bytes
 // between are searched for line feeds.
-std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRange>& was_ranges, std::string_view was,
-                                                  std::string_view now, TextAgreement agreement);
+ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, std::string_view was, std::string_view now,
+                                      TextAgreement agreement);
 
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing

@@ -945,8 +945,45 @@ TEST(IncrementalCompose, ParagraphRangesFollowTheChangedBytes) {
     const std::size_t end = same_bytes(c.was, c.now, common - start, true);
     const std::vector<doc::ByteRange> want = doc::story_paragraph_ranges(now);
     for (const TextAgreement known : {TextAgreement{start, end}, TextAgreement{start / 2, end / 3}, TextAgreement{}})
-      EXPECT_EQ(paragraph_ranges_from(doc::story_paragraph_ranges(was), c.was, c.now, known), want)
+      EXPECT_EQ(paragraph_ranges_from(ParagraphRanges(doc::story_paragraph_ranges(was)), c.was, c.now, known).vec(), want)
           << "agreeing over " << known.start << " and " << known.end;
+  }
+}
+
+// A book's paragraph ranges are taken over in chunks with the move of each
+// edit added: a seeded run of keystrokes, line feeds typed and deleted and
+// spans cut across paragraphs of a text of some thousand paragraphs, each
+// list made from the one before (so that moves add up, and the chunks line
+// up or not), reads as the ranges found afresh.
+TEST(IncrementalCompose, ParagraphRangesTakenOverInChunksReadAsFoundAfresh) {
+  const std::uint64_t seed = 0xB00C5;
+  std::mt19937_64 rng(seed);
+  std::string text;
+  for (int p = 0; p < 1200; ++p) text += (p % 7 == 3 ? std::string() : "Paragraph " + std::to_string(p)) + "\n";
+  text += "The end";
+  auto afresh = [](const std::string& t) {
+    doc::Story s;
+    s.text = t;
+    return doc::story_paragraph_ranges(s);
+  };
+  ParagraphRanges ranges{afresh(text)};
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+    std::string now = text;
+    const std::size_t at = rng() % (now.size() + 1);
+    switch (rng() % 4) {
+      case 0: now.insert(at, "x"); break;
+      case 1: now.insert(at, "\n"); break;
+      case 2: now.erase(at, std::min<std::size_t>(1, now.size() - at)); break;
+      default: now.erase(at, std::min<std::size_t>(rng() % 600, now.size() - at)); break;
+    }
+    const std::size_t common = std::min(text.size(), now.size());
+    const std::size_t start = same_bytes(text, now, common, false);
+    const std::size_t end = same_bytes(text, now, common - start, true);
+    ParagraphRanges next = paragraph_ranges_from(ranges, text, now, TextAgreement{start, end});
+    ASSERT_EQ(next.vec(), afresh(now));
+    ranges = std::move(next);
+    text = std::move(now);
   }
 }
 

@@ -114,8 +114,11 @@ struct Collector {
       for (StoryId id : collect_text_frame_story_ids(item)) touched.insert(id);
   }
 
-  void add_frame(const doc::Document& doc, std::uint64_t id) {
-    auto region = frame_redraw_box(doc, ItemId{id});
+  // The frame's box, found through the document's item index (looked up
+  // once by the caller, not for each of a long story's frames).
+  void add_frame(const doc::Document& doc, const doc::ItemIndex& index, std::uint64_t id);
+  void add_frame(const doc::Document& doc, std::uint64_t id) { add_frame(doc, *doc::item_index(doc), id); }
+  void add_region(const std::optional<ChangedRegion>& region) {
     if (!region) {
       failed = true;
       return;
@@ -123,6 +126,12 @@ struct Collector {
     regions.push_back(*region);
   }
 };
+
+std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id);
+
+void Collector::add_frame(const doc::Document& doc, const doc::ItemIndex& index, std::uint64_t id) {
+  add_region(redraw_box_through(doc, index, ItemId{id}));
+}
 
 bool same_spreads(const std::vector<doc::SpreadHandle>& a, const std::vector<doc::SpreadHandle>& b) {
   if (a.size() != b.size()) return false;
@@ -210,8 +219,6 @@ bool same_story_order(const doc::Document& before, const doc::Document& now) {
 
 namespace {
 
-std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id);
-
 // The region the changed lines of a frame can paint, when the frame is the
 // same item at the same place in both snapshots and its changes can be
 // bounded by lines (compose::changed_line_band).
@@ -290,6 +297,7 @@ class ShownFrames {
     // shown: boxing it then fails, which asks for everything.
     return !box || box->kind != doc::SpreadRef::Kind::kDoc || shown_(*box);
   }
+  const std::shared_ptr<const doc::ItemIndex>& index() const { return index_; }
   // The redraw boxes of a story's frames, in chain order.
   std::shared_ptr<const ChainBoxes> chain(const doc::Story& story) const {
     return chain_boxes.of(d_, index_, story.frames);
@@ -362,7 +370,10 @@ bool add_recomposed_frames(const doc::Document& before, const doc::Story& old_st
                            const doc::Story& new_story, const compose::ComposedStory& new_composition,
                            const StoryInView& view, Collector& out) {
   const std::vector<std::uint64_t> frames = compose::changed_frames(old_composition, new_composition);
-  const std::shared_ptr<const doc::ItemIndex> index_before = doc::item_index(before), index_now = doc::item_index(now);
+  // The indexes the view looked up already, else looked up once here.
+  const std::shared_ptr<const doc::ItemIndex> index_before =
+      view.before ? view.before->index() : doc::item_index(before);
+  const std::shared_ptr<const doc::ItemIndex> index_now = view.now ? view.now->index() : doc::item_index(now);
   const std::uint64_t last_before = old_story.frames.empty() ? 0 : old_story.frames.back();
   const std::uint64_t last_now = new_story.frames.empty() ? 0 : new_story.frames.back();
   for (std::uint64_t frame : frames) {
@@ -376,8 +387,8 @@ bool add_recomposed_frames(const doc::Document& before, const doc::Story& old_st
         out.regions.push_back(*band);
         continue;
       }
-    if (index_before->find(ItemId{frame})) out.add_frame(before, frame);
-    if (!out.failed && index_now->find(ItemId{frame})) out.add_frame(now, frame);
+    if (index_before->find(ItemId{frame})) out.add_frame(before, *index_before, frame);
+    if (!out.failed && index_now->find(ItemId{frame})) out.add_frame(now, *index_now, frame);
     if (out.failed) return false;
   }
   return true;
@@ -393,9 +404,10 @@ bool add_story_frames(const doc::Document& before, const doc::Story* old_story, 
   for (const auto& [story, doc] : sides) {
     if (!story) continue;
     const std::optional<ShownFrames>& in_view = doc == &before ? view.before : view.now;
+    const std::shared_ptr<const doc::ItemIndex> index = in_view ? in_view->index() : doc::item_index(*doc);
     for (std::uint64_t frame : story->frames) {
       if (in_view && !(*in_view)(frame)) continue;
-      out.add_frame(*doc, frame);
+      out.add_frame(*doc, *index, frame);
       if (out.failed) return false;
     }
   }
