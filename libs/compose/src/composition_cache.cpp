@@ -33,6 +33,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/text_values.hpp"
 #include "text_variable_values.hpp"
 
 namespace qw::compose {
@@ -41,8 +42,8 @@ namespace {
 
 constexpr std::uint64_t kAllOnes = std::numeric_limits<std::uint64_t>::max();
 constexpr char32_t kSectionMarker = 0xE001;
-constexpr char32_t kFirstVariableMarker = 0xE100;
-constexpr char32_t kLastVariableMarker = 0xE1FF;
+constexpr char32_t kFirstVariableMarker = doc::kFirstTextVariableMarker;
+constexpr char32_t kLastVariableMarker = doc::kLastTextVariableMarker;
 
 // SipHash-1-3 under zero keys over a byte string.
 std::uint64_t siphash13(std::string_view bytes) {

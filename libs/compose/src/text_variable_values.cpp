@@ -14,8 +14,8 @@ namespace qw::compose {
 
 namespace {
 
-constexpr char32_t kFirstVariableMarker = 0xE100;
-constexpr std::size_t kMaxVariables = 256;
+constexpr char32_t kFirstVariableMarker = doc::kFirstTextVariableMarker;
+constexpr std::size_t kMaxVariables = doc::kMaxTextVariables;
 
 const doc::RunningHeader* running_header_of(const doc::TextVariable& v) {
   return std::get_if<doc::RunningHeader>(&v.kind);

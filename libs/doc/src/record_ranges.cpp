@@ -33,6 +33,7 @@
 #include "qw/doc/story_json.hpp"
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/table_json.hpp"
+#include "qw/doc/text_values.hpp"
 #include "record_ranges_internal.hpp"
 
 namespace qw::doc {
@@ -825,12 +826,20 @@ std::optional<std::string> new_table_past_its_cells(const Document& before, cons
   return std::nullopt;
 }
 
+std::string text_variables_text(std::size_t count) {
+  return fmt::format("text variables: {} defined, more than the {} a document holds", count, kMaxTextVariables);
+}
+
 }  // namespace
 
 std::vector<std::string> hold_stored_fields(Document& d) {
   StoredWalk walk(true);
   walk.document(d);
   say_tables_past_their_cells(d, walk.out);
+  // Those past the last are kept: no marker of a text can show them.
+  if (d.text_variables.size() > kMaxTextVariables)
+    walk.out.push_back(text_variables_text(d.text_variables.size()) + ", read whole: those past the last show in no "
+                                                                       "text");
   hold_endnote_numbers(d, walk.out);
   hold_style_chains(d, walk.out);
   hold_layers(d, walk.out);
@@ -848,6 +857,9 @@ std::optional<std::string> new_stored_fault(const Document& before, const Docume
       return fmt::format("endnotes from {} would be numbered up to {}, past the largest number, {}",
                          after.endnote_options.start_at, *last, kMaxEndnoteNumber);
   if (std::optional<std::string> table = new_table_past_its_cells(before, after)) return table;
+  if (after.text_variables.size() > kMaxTextVariables && after.text_variables.size() > before.text_variables.size())
+    return fmt::format("the document would define {} text variables, more than the {} a document holds",
+                       after.text_variables.size(), kMaxTextVariables);
   if (before.styles.ptr() != after.styles.ptr())
     if (std::optional<std::string> loop = first_style_loop(*after.styles); loop && !first_style_loop(*before.styles))
       return *loop + " would be based on a style that comes back to it, which a document file does not hold";
@@ -878,6 +890,7 @@ std::set<std::string> document_range_faults(const Document& d) {
     faults.insert(*loop + " is based on a style that comes back to it");
   for (const auto& [id, story] : d.stories)
     for (const auto& [table, cells] : tables_past_their_cells(*story)) faults.insert(table_cells_text(id, table, cells));
+  if (d.text_variables.size() > kMaxTextVariables) faults.insert(text_variables_text(d.text_variables.size()));
   return faults;
 }
 

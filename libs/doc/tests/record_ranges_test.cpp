@@ -18,6 +18,7 @@
 #include "qw/doc/story.hpp"
 #include "qw/doc/styles.hpp"
 #include "qw/doc/table_model.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::doc {
 namespace {
@@ -404,6 +405,30 @@ TEST(RecordRanges, ATablePastTheMostCellsIsRefusedToAnEditAndReadWhole) {
   insert_table_columns(table_of(wider), 0, 1, 10);
   EXPECT_EQ(new_stored_fault(shrunk, wider),
             "story 5, table 1 would hold 141141 cells, more than the 140000 a table holds");
+}
+
+// A document defines at most 256 text variables, one marker each: an edit
+// that defines more is refused; a file defining more opens with all of
+// them, said.
+TEST(RecordRanges, TextVariablesPastTheMostAreRefusedToAnEditAndReadWhole) {
+  Document full = new_document(NewDocumentOptions{});
+  full.text_variables.resize(kMaxTextVariables, full.text_variables.front());
+  Document before = new_document(NewDocumentOptions{});
+  EXPECT_EQ(new_stored_fault(before, full), std::nullopt);
+  Document more = full;
+  more.text_variables.push_back(more.text_variables.front());
+  EXPECT_EQ(new_stored_fault(full, more),
+            "the document would define 257 text variables, more than the 256 a document holds");
+  EXPECT_EQ(document_range_faults(more),
+            std::set<std::string>{"text variables: 257 defined, more than the 256 a document holds"});
+  Document fewer = more;
+  fewer.text_variables.pop_back();
+  fewer.text_variables.pop_back();
+  EXPECT_EQ(new_stored_fault(more, fewer), std::nullopt);
+  EXPECT_EQ(hold_stored_fields(more),
+            std::vector<std::string>{"text variables: 257 defined, more than the 256 a document holds, read whole: "
+                                     "those past the last show in no text"});
+  EXPECT_EQ(more.text_variables.size(), 257u);
 }
 
 // The document-wide records (title, settings, swatches, note and merge

@@ -20,6 +20,8 @@ using XrefSource = XrefSourceValues;
 // c - kFirstTextVariableMarker of the document's list.
 inline constexpr char32_t kFirstTextVariableMarker = 0xE100;
 inline constexpr char32_t kLastTextVariableMarker = 0xE1FF;
+// The most text variables a document defines: one marker each.
+inline constexpr std::size_t kMaxTextVariables = kLastTextVariableMarker - kFirstTextVariableMarker + 1;
 
 // `before`, the value and `after`; none for an index outside the list and
 // for running headers, which the composer computes.

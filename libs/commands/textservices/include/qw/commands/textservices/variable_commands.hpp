@@ -11,13 +11,14 @@
 #include "qw/base/json.hpp"
 #include "qw/doc/long_document.hpp"
 #include "qw/doc/story.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 
 namespace qw::commands {
 
-inline constexpr std::size_t kMaxTextVariables = 256;
-inline constexpr char32_t kFirstVariableMarker = 0xE100;
+using doc::kMaxTextVariables;
+inline constexpr char32_t kFirstVariableMarker = doc::kFirstTextVariableMarker;
 
 // The rows of the group, in table order.
 std::vector<engine::CommandDescriptor> variable_commands();
