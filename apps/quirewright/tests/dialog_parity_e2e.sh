@@ -51,9 +51,13 @@ document toc-by-requests
 quit
 
 fresh toc-person --sample
-app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+pick_menu Rodove "Table of Contents…"
 wait_for "toc_other:Headline"
-click "toc_other:Headline"
+# The row is picked by a click in the list right of the style's name, as a
+# person clicks a row, not only on its letters.
+read -r hx hy < <(jq -r '.widgets["toc_other:Headline"] | "\((.[0] + 180) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/inspect.json")
+xdotool mousemove --window "$wid" "$hx" "$hy" sleep 0.2 click 1
+until_ui '.dialog.fields.other == "Headline"' || fail "a click right of Headline's name picked $(jq -c .dialog.fields.other "$t/now.json")"
 click toc_add
 until_ui '.dialog.fields.included | length == 1' || fail "Add gave $(jq -c .dialog.fields.included "$t/now.json")"
 shot toc-dialog

@@ -69,7 +69,8 @@ std::vector<std::string> string_list(const json::Value& value) {
   return out;
 }
 
-// A framed, scrolling list of `kListWidth` × `kListHeight` under its label.
+// A framed, scrolling list of `kListWidth` × `kListHeight` under its label;
+// its rows take a click across the list's whole width.
 template <class Rows>
 void framed_list(DialogFrame& frame, const char* id, std::string_view label, Rows rows) {
   ImGui::BeginGroup();
@@ -91,7 +92,7 @@ void show_toc_included_styles(DialogFrame& frame, const std::vector<TocRow>& row
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string indent(rows[i].level > 1 ? 2 * (rows[i].level - 1) : 0, ' ');
       if (dialog_selectable(frame, "toc_included:" + std::to_string(i), indent + style_label(frame, rows[i].style),
-                            i == selected))
+                            i == selected, true))
         selected = i;
     }
   });
@@ -112,7 +113,7 @@ void show_toc_other_styles(DialogFrame& frame, const std::vector<std::string>& s
   framed_list(frame, "toc_other", "Other Styles:", [&] {
     for (const std::string& name : styles) {
       if (std::any_of(rows.begin(), rows.end(), [&](const TocRow& r) { return r.style == name; })) continue;
-      if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other)) other = name;
+      if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other, true)) other = name;
     }
   });
 }

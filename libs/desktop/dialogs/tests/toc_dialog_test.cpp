@@ -278,6 +278,32 @@ TEST(TocDialog, ClicksBuildTheTableThatOkGenerates) {
   EXPECT_EQ(state.engine.slots[0].document->toc->entries[0].page_number, doc::TocPageNumber::kNone);
 }
 
+// A person picks a style by clicking its row anywhere across the list, not
+// only on the letters of its name: a short name's row once took clicks on
+// its letters alone, and a click beside them picked nothing.
+TEST(TocDialog, ARowTakesAClickAcrossTheListsWidth) {
+  AppState state = headline_document();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
+  drive.frames();
+  auto click_right_of_the_name = [&](std::string_view row) {
+    const WidgetRect r = drive.rect(row);
+    EXPECT_GE(r.max.x - r.min.x, 190.0f) << row << " is no wider than its name";
+    inject_click(*window, ImVec2(r.min.x + 180, (r.min.y + r.max.y) / 2));
+    drive.frames();
+  };
+  click_right_of_the_name("toc_other:Body");
+  EXPECT_EQ(state.dialog->fields["other"], json::Value("Body"));
+  drive.click("toc_add");
+  click_right_of_the_name("toc_other:Caption");
+  drive.click("toc_add");
+  EXPECT_SAME_JSON(state.dialog->fields["selected"], parse("1"));
+  click_right_of_the_name("toc_included:0");
+  EXPECT_SAME_JSON(state.dialog->fields["selected"], parse("0"));
+}
+
 // In a window too short for the whole body, the body scrolls between the
 // title and the button row: OK stays on screen, and a control the wheel
 // brings into view is clicked where it now is.
