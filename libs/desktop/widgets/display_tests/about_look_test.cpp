@@ -233,6 +233,46 @@ TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
   EXPECT_TRUE(draws_within(std::chrono::milliseconds(150))) << "the mark moves again";
 }
 
+// The web link is drawn in the theme's link colour, so that it reads as a
+// link on every scheme: it was drawn in the pressed-button grey, which all
+// but vanished on the light panels.
+TEST_F(AboutWindow, TheWebLinkStandsInTheLinkColour) {
+  about.texts.web_address = "https://example.org/layout/";
+  for (Brightness scheme : {Brightness::MediumLight, Brightness::Light, Brightness::Dark}) {
+    fonts_for("", scheme);
+    ui.about_open = true;
+    frame(3);
+    now += 2;
+    frame(2);
+    const auto r = find_widget_rect(window->widget_store(), "about_link");
+    ASSERT_TRUE(r);
+    auto image = window->screenshot(1);
+    ASSERT_TRUE(image);
+    auto at = [&](int x, int y) {
+      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
+      return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The ink: the pixel of the link that stands furthest from the ground
+    // just right of it.
+    const std::array<int, 3> ground = at(static_cast<int>(r->max.x) + 4, static_cast<int>(r->min.y));
+    std::array<int, 3> ink = ground;
+    int furthest = 0;
+    for (int y = static_cast<int>(r->min.y); y < static_cast<int>(r->max.y); ++y)
+      for (int x = static_cast<int>(r->min.x); x < static_cast<int>(r->max.x); ++x) {
+        const std::array<int, 3> c = at(x, y);
+        const int d = std::abs(c[0] - ground[0]) + std::abs(c[1] - ground[1]) + std::abs(c[2] - ground[2]);
+        if (d > furthest) furthest = d, ink = c;
+      }
+    const ImU32 link = build_ui_palette(scheme)[kPaletteLink];
+    const int want[3] = {static_cast<int>(link & 0xff), static_cast<int>((link >> 8) & 0xff),
+                         static_cast<int>((link >> 16) & 0xff)};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(ink[i], want[i], 40) << "channel " << i << " of the link's ink in scheme " << static_cast<int>(scheme);
+    ui.about_open = false;
+    frame(2);
+  }
+}
+
 TEST_F(AboutWindow, InArabic) {
   fonts_for("ar");
   ui.language = "ar";

@@ -79,7 +79,8 @@ std::string web_address_label(std::string_view address) {
 AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts, std::string_view language,
                                   double elapsed, bool reduce_motion, bool rtl) {
   AboutRequest request = AboutRequest::None;
-  const MarkStyle mark = mark_style(load_ui_palette(window.widget_store()));
+  const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  const MarkStyle mark = mark_style(palette);
   const ImVec2 band = ImGui::GetCursorScreenPos();
   const float band_w = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(band_w, 150));
@@ -93,7 +94,9 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
   centred_text(window, {}, translate_ui_text(language, texts.description), body);
   if (!texts.web_address.empty()) {
     uikit::TextFormat link = body;
-    link.color = ImGui::GetColorU32(ImGuiCol_ButtonActive);
+    // The theme's link colour: it reads on every scheme's panel, where the
+    // pressed-button grey all but vanished on the light ones.
+    link.color = palette.value_or(build_ui_palette(Brightness::MediumLight))[kPaletteLink];
     const WidgetResponse r = centred_text(window, "about_link", web_address_label(texts.web_address), link);
     if (r.hovered) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
