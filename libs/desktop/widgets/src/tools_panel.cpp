@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/log.hpp"
 #include "qw/color/swatch.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -673,7 +674,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
         // The frame is laid out again before it is shown, with two columns.
         if (content > available) {
           constexpr const char* kReason = "tools panel: one column does not fit";
-          std::fprintf(stderr, "%s\n", kReason);
+          log::debug("quirewright::widgets", "{}", kReason);
           if (!window.discard_frame(kReason)) window.request_repaint();
         }
       }
