@@ -52,6 +52,17 @@ by_request=$(pages_of)
 [ "$by_hand" = "$by_request" ] || fail "the drag gave $by_hand, the request $by_request"
 ok "B dragged onto the third page leaves the document layout.pages.applyParent gives"
 
+# A double click on B's row edits the parents; a click on the fourth page's
+# thumbnail leaves them and shows that page, not the first spread.
+read -r bx by <<<"$(widget pages.parent.B)"
+shown=$(jq -c .view.origin "$t/inspect.json")
+xdotool mousemove --window "$wid" "$bx" "$by" sleep 0.2 click --repeat 2 --delay 80 1
+# The canvas turns to the parent spreads.
+until_ui ".view.origin != $shown" || fail "a double click on B's row did not show the parent spreads"
+click pages.page.3
+until_ui '.currentPage == 3' || fail "a click on the fourth page left parent editing showing page index $(jq .currentPage "$t/now.json")"
+ok "a page clicked to leave parent editing is the page shown"
+
 # --- layers -------------------------------------------------------------------------
 app file.activate '{"index": 0}' >/dev/null
 app window.panel.activate '{"panel": "layers"}' >/dev/null

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
@@ -267,7 +268,13 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
     ImGui::EndDragDropTarget();
   }
   if (clicked) {
-    if (pass.parent_editing) set_parent_editing(state, false);
+    if (pass.parent_editing) {
+      set_parent_editing(state, false);
+      // The view set up afresh is fitted here, as a document shown anew
+      // is, so that the page clicked stays in view: left unfitted, the
+      // canvas's first fit put the first spread back in its place.
+      if (state.canvas_rect) fit_view(state, *state.canvas_rect, "spread");
+    }
     center_view_on_page(state, p);
   }
   if (secondary) pass.open_menu = std::make_pair(p, spread_index);

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <thread>
 
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -231,6 +233,23 @@ TEST_F(PagesPanel, DoubleClickOnAParentEditsParentsAndAPageClickLeaves) {
   EXPECT_TRUE(engine::active_slot(state.engine)->show_parents);
   click("pages.page.3");
   EXPECT_FALSE(engine::active_slot(state.engine)->show_parents);
+}
+
+// Leaving parent editing by a click on a page shows that page: the views
+// set up afresh are fitted at the click, so the canvas, which fits a view
+// it shows for the first time, leaves it where the click put it. The first
+// spread came back in place of the page clicked.
+TEST_F(PagesPanel, APageClickedToLeaveParentEditingStaysInView) {
+  state.canvas_rect = ScreenRect{0, 0, 900, 700};
+  frame();
+  frame();
+  double_click("pages.parent.A");
+  ASSERT_TRUE(engine::active_slot(state.engine)->show_parents);
+  click("pages.page.3");
+  ASSERT_FALSE(engine::active_slot(state.engine)->show_parents);
+  // What the canvas does with a view it shows for the first time.
+  if (const CanvasView* view = active_view(state); !view || !view->fitted) fit_view(state, *state.canvas_rect, "spread");
+  EXPECT_EQ(page_at_view_center(state), std::optional<std::uint64_t>(3));
 }
 
 TEST_F(PagesPanel, FooterButtonsActOnTheCurrentPage) {
