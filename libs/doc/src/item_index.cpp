@@ -1,6 +1,8 @@
 #include "qw/doc/item_index.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <mutex>
 
 #include "qw/doc/lookup.hpp"
@@ -17,8 +19,17 @@ std::vector<std::shared_ptr<const Spread>> records(const std::vector<SpreadHandl
 
 bool same_records(const std::vector<std::shared_ptr<const Spread>>& held, const std::vector<SpreadHandle>& list) {
   if (held.size() != list.size()) return false;
-  for (std::size_t i = 0; i < held.size(); ++i)
-    if (held[i].get() != list[i].ptr().get()) return false;
+  // Compared a block at a time without a branch for each record: an index
+  // is looked up several times a keystroke, and each lookup compares a
+  // book's thousand spreads.
+  constexpr std::size_t kBlock = 16;
+  const std::size_t n = held.size();
+  for (std::size_t i = 0; i < n; i += kBlock) {
+    std::uintptr_t differ = 0;
+    for (std::size_t k = i; k < std::min(n, i + kBlock); ++k)
+      differ |= reinterpret_cast<std::uintptr_t>(held[k].get()) ^ reinterpret_cast<std::uintptr_t>(list[k].ptr().get());
+    if (differ != 0) return false;
+  }
   return true;
 }
 

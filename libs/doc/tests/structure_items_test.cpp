@@ -246,6 +246,28 @@ TEST(StructureLookup, ItemIndexAgreesWithTheWalk) {
   EXPECT_EQ(item_index(snapshot)->locate(ItemId{13})->spread, SpreadRef::doc(0));
 }
 
+// An index is found again only for the very spread records it was made
+// from, whichever of a long document's spreads an edit made anew: the
+// first, one at either side of the blocks the records are compared in, the
+// last.
+TEST(StructureLookup, ItemIndexIsMadeAgainAfterAnEditOfAnySpread) {
+  Document doc = new_document(NewDocumentOptions{.pages = 37, .facing_pages = false});
+  ASSERT_EQ(doc.spreads.size(), 37u);
+  std::uint64_t id = 100;
+  for (std::size_t spread : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{32}, std::size_t{36}}) {
+    SCOPED_TRACE(spread);
+    const std::shared_ptr<const ItemIndex> before = item_index(doc);
+    ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(spread), rect(++id, 0, 0, 1, 1)));
+    const std::shared_ptr<const ItemIndex> after = item_index(doc);
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(after->top_level(ItemId{id}));
+    EXPECT_EQ(after->top_level(ItemId{id})->first, SpreadRef::doc(spread));
+    EXPECT_FALSE(before->top_level(ItemId{id}));
+    const Document copy = doc;
+    EXPECT_EQ(item_index(copy), after);
+  }
+}
+
 // A place read in the index leads to the item and its groups' transform as
 // the walk's location does, and every item stays found when the items of
 // groups outnumber the top-level ones the index was first sized for.
