@@ -281,30 +281,10 @@ json::Value serialized_or_null(const DialogState& dialog) {
   return s ? std::move(*s) : json::Value();
 }
 
-// That the dialog holds no field `field`, with those `held` holds (its
-// refusal). A
-// dialog holding none reads what it is given without prefilling anything
-// (New Workspace's `name`), so there is nothing to compare the name with
-// and nothing is said; nor of a field the dialog reads when given
-// (Find/Change's `story`, a Preview box's `preview`, a style dialog's
-// attribute "p.leftIndent").
-std::optional<std::string> unheld_field_warning(const AppState& state, const DialogState& dialog,
-                                                std::string_view field, const json::Value& held) {
-  if (const DialogKind* kind = find_dialog_kind(state, dialog.id); kind && reads_when_given(*kind, field))
-    return std::nullopt;
-  std::string names;
-  if (const json::Object* fields = held.as_object())
-    for (const json::Member& m : *fields)
-      if (!m.key.starts_with('_')) names += fmt::format("{}{}", names.empty() ? "" : ", ", m.key);
-  if (names.empty()) return std::nullopt;
-  return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, field, names);
-}
-
 // "ui.dialog.open": the kind's defaults under the given fields, replacing
-// the open dialog without committing it. A dialog of no kind, or a field a
-// fresh dialog of the kind does not hold, is refused by name with nothing
-// opened (a dialog opened on what it edits holds that thing's fields, and
-// a dialog may read a field it does not prefill: those are let through).
+// the open dialog without committing it. A dialog of no kind, or a field
+// the dialog would refuse to have set once open (one it does not have, or
+// a value of another type), is refused by name with nothing opened.
 Outcome dialog_open_request(AppState& state, const json::Value& params) {
   std::optional<std::string> id = string_param(params, "id");
   if (!id) return fail(std::string("missing `id`"));
@@ -315,30 +295,33 @@ Outcome dialog_open_request(AppState& state, const json::Value& params) {
   // missing a parameter runs nothing.
   if (std::optional<std::string> refused = dialog_opening_refusal(state, *id, fields ? *fields : json::Value()))
     return fail(std::move(*refused));
-  if (const json::Object* given = fields ? fields->as_object() : nullptr; given && kind->opened_on.empty()) {
-    const json::Value fresh = fresh_dialog_fields(state, *id);
-    DialogState probe;
-    probe.id = *id;
-    for (const json::Member& m : *given)
-      if (!m.key.starts_with('_') && !fresh.find(m.key))
-        if (std::optional<std::string> unheld = unheld_field_warning(state, probe, m.key, fresh)) return fail(std::move(*unheld));
-  }
+  // Each field is asked of the dialog as the others open it, as a request
+  // setting it after opening with them would ask.
+  if (const json::Object* given = fields ? fields->as_object() : nullptr)
+    for (const json::Member& m : *given) {
+      json::Value others = *fields;
+      others.as_object()->erase(m.key);
+      if (std::optional<std::string> refused =
+              requested_field_refusal(state, built_dialog(state, *id, std::move(others)), m.key, m.value))
+        return fail(std::move(*refused));
+    }
   if (*id == "findChange") state.engine.find_state.reset();
   open_dialog(state, *id, fields ? *fields : json::Value());
   return serialized_or_null(*state.dialog);
 }
 
-// "ui.dialog.set": a field the open dialog does not hold is refused by
-// name with nothing stored, unless the dialog reads it when given.
+// "ui.dialog.set": a field the open dialog does not have, or a value of
+// another type than it takes, is refused by name with nothing stored, in
+// the words an open with the same field is refused in.
 Outcome dialog_set_request(AppState& state, const json::Value& params) {
   if (!state.dialog) return fail(std::string("no dialog open"));
   std::optional<std::string> field = string_param(params, "field");
   if (!field) return fail(std::string("missing `field`"));
   const json::Value* value = params.find("value");
-  if (!state.dialog->fields.find(*field))
-    if (std::optional<std::string> unheld = unheld_field_warning(state, *state.dialog, *field, state.dialog->fields))
-      return fail(std::move(*unheld));
-  if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
+  const json::Value given = value ? *value : json::Value();
+  if (std::optional<std::string> refused = requested_field_refusal(state, *state.dialog, *field, given))
+    return fail(std::move(*refused));
+  if (auto set = set_open_dialog_field(state, *field, given); !set) return fail(set.error());
   return serialized_or_null(*state.dialog);
 }
 

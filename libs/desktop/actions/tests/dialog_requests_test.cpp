@@ -7,8 +7,10 @@
 
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -66,6 +68,128 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
   EXPECT_EQ(error_of(run(state, "ui.dialog.open", "null")), "missing `id`");
 }
 
+// Opening a dialog with a field and setting it after opening take the
+// same values and refuse the same ones in the same words, in every kind:
+// each field a dialog holds as it opens, each its pages add as they are
+// drawn (a style's name typed, its export tag), each it reads when given,
+// and one it does not have. A new paragraph style's base was refused when
+// set, though opening with it was taken.
+TEST(DialogRequests, OpenAndSetTakeAndRefuseEveryFieldAlike) {
+  AppState state = dialog_state();
+  auto window = uikit::Window::open_offscreen(1200, 800);
+  ASSERT_TRUE(window);
+  auto draw = [&] {
+    for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+  };
+  // A value of another type than `like`.
+  auto other_type = [](const json::Value& like) -> std::optional<json::Value> {
+    if (like.is_bool() || like.is_array() || like.is_object()) return json::Value("five");
+    if (like.is_number()) return json::Value("five");
+    if (like.is_string()) return parse("[1]");
+    return std::nullopt;
+  };
+  struct Opening {
+    std::string kind;
+    json::Value with;  // what it is opened on
+  };
+  std::vector<Opening> openings;
+  for (const std::string& kind : dialog_kind_names(state)) {
+    if (kind == "paragraphStyleOptions" || kind == "characterStyleOptions") {
+      openings.push_back({kind, parse(R"({"new": true})")});
+      openings.push_back({kind, json::Value::object({{"name", kind == "paragraphStyleOptions" ? "[Basic Paragraph]"
+                                                                                             : "Emphasis"}})});
+    } else {
+      openings.push_back({kind == "cmd:" ? "cmd:layout.pageSize" : kind, json::Value::empty_object()});
+    }
+  }
+  std::size_t checked = 0;
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.kind + " " + json::to_compact(o.with).value_or(""));
+    const json::Value open_params = json::Value::object({{"id", o.kind}, {"fields", o.with}});
+    auto opened = run_control_method(state, nullptr, "ui.dialog.open", open_params);
+    ASSERT_TRUE(opened) << opened.error();
+    const json::Value as_opened = state.dialog->fields;
+    // The fields each page adds as it is drawn.
+    draw();
+    std::vector<std::string> sections;
+    for (const auto& [name, rect] : recent_widget_rects((*window)->widget_store()))
+      if (name.starts_with("dialog_section_")) sections.push_back(name.substr(15));
+    for (const std::string& section : sections) {
+      if (!state.dialog) break;
+      state.dialog->fields.set("section", section);
+      draw();
+    }
+    json::Value fields = state.dialog ? state.dialog->fields : as_opened;
+    if (const DialogKind* kind = find_dialog_kind(state, o.kind); kind && kind->read_when_given.as_object())
+      for (const json::Member& m : *kind->read_when_given.as_object())
+        if (!fields.find(m.key)) fields.set(m.key, m.value);
+    fields.set("noSuchField", 1);
+    for (const json::Member& m : *fields.as_object()) {
+      if (m.key.starts_with('_') || o.with.find(m.key)) continue;
+      SCOPED_TRACE(m.key);
+      std::vector<json::Value> values{m.value};
+      if (std::optional<json::Value> bad = other_type(m.value)) values.push_back(*bad);
+      for (const json::Value& value : values) {
+        json::Value with = o.with;
+        with.set(m.key, value);
+        auto by_open = run_control_method(state, nullptr, "ui.dialog.open",
+                                          json::Value::object({{"id", o.kind}, {"fields", with}}));
+        ASSERT_TRUE(run_control_method(state, nullptr, "ui.dialog.open", open_params));
+        const json::Value before = state.dialog->fields;
+        auto by_set = run_control_method(state, nullptr, "ui.dialog.set",
+                                         json::Value::object({{"field", m.key}, {"value", value}}));
+        EXPECT_EQ(error_of(by_open), error_of(by_set)) << json::to_compact(value).value_or("");
+        if (by_set) {
+          EXPECT_EQ((*by_set)["fields"][m.key], value);
+        } else {
+          EXPECT_EQ(state.dialog->fields, before) << "a refused set changed the dialog";
+        }
+        // Each value drawn or read when given is taken; a field the
+        // dialog does not have is refused wherever it holds any.
+        if (&value == &values.front() && m.key != "noSuchField") {
+          EXPECT_TRUE(by_set) << error_of(by_set);
+        }
+        ++checked;
+      }
+    }
+    cancel_dialog(state);
+  }
+  EXPECT_GT(checked, 200u);
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"id": "noSuchKind"})")), "unknown dialog `noSuchKind`");
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"noSuchField": 1}})")),
+            "the insertTable dialog has no field `noSuchField` (it has bodyRows, columns, footerRows, headerRows)");
+}
+
+// A field the style dialog's General page shows, set as a person picks it,
+// is what OK makes the style with: a new paragraph style's base, the colour
+// page edited and the export tag.
+TEST(DialogRequests, AStyleDialogTakesWhatItsPagesShowAsAPersonSetsIt) {
+  AppState state = dialog_state();
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "paragraphStyleOptions", "fields": {"new": true}})"));
+  struct Set {
+    std::string_view field, value;
+  };
+  for (const Set& s : {Set{"basedOn", R"("[Basic Paragraph]")"}, Set{"rename", R"("Body")"},
+                       Set{"colorTarget", R"("stroke")"}, Set{"x.tag", R"("h2")"}, Set{"x.class", R"("lead")"}}) {
+    auto set = run(state, "ui.dialog.set", fmt::format(R"({{"field": "{}", "value": {}}})", s.field, s.value));
+    ASSERT_TRUE(set) << s.field << ": " << set.error();
+  }
+  state.command_record->clear();
+  auto made = run(state, "ui.dialog.confirm");
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->front().id, "style.paragraph.create");
+  EXPECT_EQ(state.command_record->front().params["basedOn"], json::Value("[Basic Paragraph]"));
+  EXPECT_EQ(state.command_record->front().params["name"], json::Value("Body"));
+  ASSERT_EQ(state.command_record->size(), 2u);
+  EXPECT_EQ(state.command_record->back().params, parse(R"({"class": "lead", "style": "Body", "tag": "h2"})"));
+  // A base of another type is refused, as opening with it is.
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "paragraphStyleOptions", "fields": {"new": true}})"));
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "basedOn", "value": 35})")), "(ok)");
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "basedOn", "value": {"a": 1}})")),
+            "`basedOn` takes text, not map; it keeps its value");
+}
+
 // A style's dialog opened on no style (a mistyped `style` for `name`, or
 // nothing) opens nothing and says which parameter it needs and what it
 // was given; a field another dialog does not hold as it opens is refused
@@ -106,6 +230,10 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   ASSERT_TRUE(named_workspace) << named_workspace.error();
   EXPECT_FALSE(named_workspace->find("warnings"));
   EXPECT_EQ((*named_workspace)["fields"]["name"], json::Value("Mine"));
+  // Nor when it was given more than one, opened or set: Step and Repeat's
+  // form holds nothing until it is drawn.
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "cmd:edit.stepAndRepeat", "fields": {"count": "3", "preview": true}})"));
+  EXPECT_TRUE(run(state, "ui.dialog.set", R"({"field": "horizontal", "value": "2p"})"));
   // Find/Change holds no `story` or `objectMode` as it opens, but reads
   // them when given (the one story to search, the object page): no word of
   // a missing field, opened or set; a misspelt one is still named.

@@ -117,6 +117,22 @@ std::optional<std::string> dialog_field_refusal(const json::Value& like, std::st
   return std::nullopt;
 }
 
+namespace {
+
+// Why `value` cannot go under `key` of `dialog`, by what the field takes:
+// what a new dialog of the kind holds there (`fresh`), else the form its
+// kind reads the field in when given, else what the dialog holds.
+std::optional<std::string> field_type_refusal(const AppState& state, const DialogState& dialog,
+                                              const json::Value& fresh, std::string_view key, const json::Value& value) {
+  const json::Value* like = fresh.find(key);
+  if (!like || like->is_null())
+    if (const DialogKind* kind = find_dialog_kind(state, dialog.id)) like = kind->read_when_given.find(key);
+  if (!like || like->is_null()) like = dialog.fields.find(key);
+  return like ? dialog_field_refusal(*like, key, value) : std::nullopt;
+}
+
+}  // namespace
+
 DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body,
                             DialogPrefill prefill) {
   DialogKind k;
@@ -129,7 +145,7 @@ DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit co
 }
 
 bool reads_when_given(const DialogKind& kind, std::string_view field) {
-  return std::ranges::find(kind.read_when_given, field) != kind.read_when_given.end() ||
+  return std::ranges::find(kind.opened_on, field) != kind.opened_on.end() || kind.read_when_given.find(field) ||
          std::ranges::any_of(kind.read_prefixes, [&](const std::string& prefix) {
            return field.size() > prefix.size() && field.starts_with(prefix);
          });
@@ -186,18 +202,23 @@ void install_dialogs(AppState& state) {
   register_control_bar_type_controls(state);
 }
 
-void open_dialog(AppState& state, std::string kind, json::Value given) {
-  if (state.dialog) {
-    if (state.dialog->id == "findChange") state.engine.find_state.reset();
-    if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
-    if (state.dialog->fields.find("_previewed")) engine::cancel_interaction(state.engine);
-  }
+DialogState built_dialog(AppState& state, std::string kind, json::Value given) {
   // What the document and the kept settings say comes before the kind's
   // defaults, which fill only what is left.
   DialogState dialog{std::move(kind), given.is_object() ? std::move(given) : json::Value::empty_object()};
   if (const DialogKind* entry = find_dialog_kind(state, dialog.id); entry && entry->prefill)
     entry->prefill(state, dialog);
   build_dialog(state, dialog);
+  return dialog;
+}
+
+void open_dialog(AppState& state, std::string kind, json::Value given) {
+  if (state.dialog) {
+    if (state.dialog->id == "findChange") state.engine.find_state.reset();
+    if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
+    if (state.dialog->fields.find("_previewed")) engine::cancel_interaction(state.engine);
+  }
+  DialogState dialog = built_dialog(state, std::move(kind), std::move(given));
   dialog.automation = state.in_control_request;
   state.dialog = std::move(dialog);
 }
@@ -219,15 +240,34 @@ Result<void, std::string> set_open_dialog_field(AppState& state, std::string key
   // A value of another type than the field takes is refused and the field
   // keeps what it holds: "five" for a start number was stored, and OK then
   // read it as no number without a word.
-  const json::Value* held = state.dialog->fields.find(key);
   const json::Value fresh = fresh_fields(state, state.dialog->id);
-  const json::Value* like = fresh.find(key);
-  if (!like || like->is_null()) like = held;
-  if (like)
-    if (std::optional<std::string> refused = dialog_field_refusal(*like, key, value)) return fail(std::move(*refused));
+  if (std::optional<std::string> refused = field_type_refusal(state, *state.dialog, fresh, key, value))
+    return fail(std::move(*refused));
   if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.find_state.reset();
   if (state.in_control_request) state.dialog->automation = true;
   return {};
+}
+
+std::optional<std::string> requested_field_refusal(AppState& state, const DialogState& dialog, std::string_view key,
+                                                   const json::Value& value) {
+  const json::Value fresh = fresh_fields(state, dialog.id);
+  const DialogKind* kind = find_dialog_kind(state, dialog.id);
+  // A dialog that holds no field of its own as it opens (New Workspace, a
+  // command's form) reads what it is given: there is no list to hold a
+  // name against, whatever it was given already.
+  bool holds_any = false;
+  if (const json::Object* own = fresh.as_object())
+    for (const json::Member& m : *own) holds_any = holds_any || !m.key.starts_with('_');
+  const bool has_it = !holds_any || key.starts_with('_') || dialog.fields.find(key) || fresh.find(key) ||
+                      (kind && reads_when_given(*kind, key));
+  if (!has_it) {
+    std::string names;
+    if (const json::Object* fields = dialog.fields.as_object())
+      for (const json::Member& m : *fields)
+        if (!m.key.starts_with('_')) names += fmt::format("{}{}", names.empty() ? "" : ", ", m.key);
+    if (!names.empty()) return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, key, names);
+  }
+  return field_type_refusal(state, dialog, fresh, key, value);
 }
 
 Result<json::Value, std::string> serialize_dialog_state(const DialogState& dialog) {

@@ -230,7 +230,7 @@ std::vector<DialogKind> object_dialog_kinds() {
   DialogKind step = make_dialog_kind("cmd:edit.stepAndRepeat", "Step and Repeat", commit_step_and_repeat,
                                      show_step_and_repeat_dialog_body);
   // The Preview box is off until it is ticked.
-  step.read_when_given = {"preview"};
+  step.read_when_given = json::Value::object({{"preview", false}});
   kinds.push_back(std::move(step));
   DialogKind size = make_dialog_kind("frameSize", "Rectangle", commit_frame_size, show_frame_size_body);
   kinds.push_back(std::move(size));

@@ -275,6 +275,15 @@ std::vector<DialogKind> style_options_dialog_kinds() {
     kind.defaults = json::Value::object({{"section", "general"}});
     kind.opened_on = {"name", "new"};
     kind.opened_on_what = "the style `name` names, or a new style with `new`";
+    // What the General page shows that the dialog holds only once a person
+    // picks or types it (the base, the name typed, the colour edited, the
+    // export tag): a request sets each as the page does.
+    kind.read_when_given = json::Value::object({{"name", ""}, {"new", false}, {"rename", ""}, {"basedOn", ""},
+                                                {"colorTarget", "fill"}});
+    if (paragraph) {
+      kind.read_when_given.set("x.tag", "[Automatic]");
+      kind.read_when_given.set("x.class", "");
+    }
     kind.read_prefixes = paragraph ? std::vector<std::string>{"p.", "c."} : std::vector<std::string>{"c."};
     kinds.push_back(std::move(kind));
   }

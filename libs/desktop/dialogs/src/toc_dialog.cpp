@@ -205,6 +205,8 @@ json::Value build_toc_generate_params(const DialogState& dialog, std::optional<s
 
 DialogKind toc_dialog_kind() {
   DialogKind kind = make_dialog_kind("cmd:toc.generate", "Table of Contents", commit_toc, show_toc_dialog_body, prefill_toc);
+  // The style picked in Other Styles, held once the list is drawn.
+  kind.read_when_given = json::Value::object({{"other", ""}});
   return kind;
 }
 

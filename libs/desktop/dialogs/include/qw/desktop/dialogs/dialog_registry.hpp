@@ -87,9 +87,11 @@ struct DialogKind {
   std::vector<std::string> opened_on;
   std::string opened_on_what;
   // Fields the dialog reads when given, though it holds none of them as
-  // it opens (Find/Change's `story`, the one story to search): a request
-  // that sets one is told nothing of a field the dialog does not have.
-  std::vector<std::string> read_when_given;
+  // it opens (Find/Change's `story`, the one story to search; a style's
+  // `basedOn`, held once a person picks one), each with a value of the type
+  // it takes (null: any): a request that sets one is told nothing of a
+  // field the dialog does not have.
+  json::Value read_when_given = json::Value::empty_object();
   // The prefixes of fields the dialog reads when given, one for each of its
   // sections of attributes ("p." for a paragraph style's, "c." for its
   // characters'): an attribute is held under it only once it is set.
@@ -97,8 +99,8 @@ struct DialogKind {
 };
 
 // Whether a dialog of `kind` reads `field` though it holds none of that
-// name as it opens: one of its `read_when_given`, or under one of its
-// `read_prefixes`.
+// name as it opens: one it is opened on, one of its `read_when_given`, or
+// under one of its `read_prefixes`.
 bool reads_when_given(const DialogKind& kind, std::string_view field);
 
 // A kind with its title, commit, body and pre-fill.
@@ -128,6 +130,10 @@ std::vector<std::string> dialog_kind_names(const AppState& state);
 // is harmless).
 void install_dialogs(AppState& state);
 
+// A dialog of `kind` as it opens with the given fields: those, then for
+// kinds with a pre-fill what the document says for the fields not given,
+// then the kind's defaults. Nothing is opened.
+DialogState built_dialog(AppState& state, std::string kind, json::Value given);
 // Opens a dialog of `kind` with the given fields (replacing any open one),
 // its defaults and, for kinds with a pre-fill, what the document says for
 // the fields not given. A find/change dialog replaced discards the search
@@ -146,10 +152,21 @@ bool set_dialog_field(DialogState& dialog, std::string key, json::Value value);
 std::optional<std::string> dialog_field_refusal(const json::Value& like, std::string_view key, const json::Value& value);
 // The same on the open dialog, discarding the search progress when asked:
 // "no dialog open" without one. A value of another type than the field
-// takes (`dialog_field_refusal`, against a new dialog of the kind, or what
-// the field holds when a new one has no such field) is refused, and the
-// field keeps its value.
+// takes (`dialog_field_refusal`, against a new dialog of the kind, what
+// the field holds when a new one has no such field, or the form the kind
+// reads it in when given) is refused, and the field keeps its value.
 Result<void, std::string> set_open_dialog_field(AppState& state, std::string key, json::Value value);
+// Why a control request may not put `value` under `key` of `dialog` (the
+// open dialog, or for a dialog about to open with it, the dialog as it
+// opens with the other fields given, `built_dialog`): the dialog has no such field — none it holds, none
+// a new dialog of its kind holds, none it is opened on or reads when given,
+// said with the fields it holds — or the value is of another type than the
+// field takes (`dialog_field_refusal`). A dialog that holds no field as it
+// opens reads what it is given without a word on its name, and a field of its own
+// bookkeeping ("_…") is not named. Opening with a field and setting it ask
+// this one question, so they take and refuse alike, in the same words.
+std::optional<std::string> requested_field_refusal(AppState& state, const DialogState& dialog, std::string_view key,
+                                                   const json::Value& value);
 
 // {"id": kind, "fields": the map}.
 Result<json::Value, std::string> serialize_dialog_state(const DialogState& dialog);
