@@ -22,6 +22,7 @@
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/package_file.hpp"
@@ -228,7 +229,10 @@ CommandResult cmd_book_list(Engine& engine, const engine::DeclaredView&) {
 // Runs `change` on every chapter but `skip`, staging each, then installs
 // them all; returns the number staged.
 // What the reader brought back into range in a chapter is added to
-// `warnings`: the chapter is saved held.
+// `warnings`: the chapter is saved held. A change that leaves a chapter
+// what its file would not open as it is (a page number past what a
+// section starts at) is refused by name, every chapter left as it was, as
+// an edit of the open document is.
 template <class Change>
 Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_view command, std::optional<std::size_t> skip,
                                                   std::vector<std::string>& warnings, Change&& change) {
@@ -241,7 +245,10 @@ Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_vi
     if (auto ok = stage->check_chapter_writable(engine, documents[i]); !ok) return fail(ok.error());
     auto loaded = load_chapter(documents[i], &warnings);
     if (!loaded) return fail(loaded.error());
+    const doc::Document before = *loaded;
     if (auto changed = change(*loaded); !changed) return fail(changed.error());
+    if (std::optional<std::string> fault = doc::new_stored_fault(before, *loaded))
+      return fail(invalid(command, fmt::format("chapter {}: {}", documents[i], *fault)));
     if (auto staged = stage->stage_chapter(documents[i], *loaded); !staged) return fail(staged.error());
     ++count;
   }

@@ -149,17 +149,43 @@ TEST(Book, FileListAndPagination) {
   EXPECT_EQ(f.run("book.open", fmt::format(R"({{"path":"{}"}})", f.book())), R"({"documents":3})");
 }
 
+// A chapter of `pages` pages whose numbering restarts at `number` on the
+// page at index `at`.
+doc::Document chapter_restarting(std::uint64_t pages, std::uint64_t at, std::uint32_t number) {
+  doc::NewDocumentOptions options;
+  options.pages = pages;
+  options.facing_pages = false;
+  doc::Document d = doc::new_document(options);
+  d.sections.push_back(doc::Section{at, number, doc::NumberStyle::kArabic, "", "", false});
+  return d;
+}
+
+// A book numbered on past the largest number a section starts at is
+// refused, every chapter as it was: a chapter of two pages that restarts
+// on its second page at 999,999 would have the next start at 1,000,000,
+// which its file would not open as it is.
+TEST(Book, PaginationPastTheLargestStartNumberIsRefused) {
+  Fixture f;
+  const std::string a = f.chapter("a.quirewright", 0, chapter_restarting(2, 1, 999999));
+  const std::string b = f.chapter("b.quirewright", 3);
+  f.open_book({a, b});
+  const std::string was_a = read_all(a), was_b = read_all(b);
+  EXPECT_EQ(f.run("book.paginate"),
+            fmt::format("invalid parameters for `book.paginate`: chapter {}: section at 0: startNumber 1000000 is "
+                        "outside 1..999999, which a document file does not hold",
+                        b));
+  EXPECT_EQ(read_all(a), was_a);
+  EXPECT_EQ(read_all(b), was_b);
+  EXPECT_EQ(f.staging_folders(), 0u);
+}
+
 // Numbering runs on from the number the chapter's last page shows: a
 // chapter of 11 pages that restarts at 1 on its third page ends at 9, so
 // the next chapter starts at 10, not at 12.
 TEST(Book, PaginationGoesOnFromTheLastPagesNumber) {
   Fixture f;
-  doc::NewDocumentOptions options;
-  options.pages = 11;
-  options.facing_pages = false;
-  doc::Document restarted = doc::new_document(options);
-  restarted.sections.push_back(doc::Section{2, 1u, doc::NumberStyle::kArabic, "", "", false});
-  const std::string a = f.chapter("a.quirewright", 0, restarted), b = f.chapter("b.quirewright", 3);
+  const std::string a = f.chapter("a.quirewright", 0, chapter_restarting(11, 2, 1));
+  const std::string b = f.chapter("b.quirewright", 3);
   f.open_book({a, b});
   EXPECT_EQ(f.run("book.list"),
             fmt::format(R"({{"documents":[{{"firstPage":1,"pages":11,"path":"{}"}},{{"firstPage":10,"pages":3,"path":"{}"}}],)"

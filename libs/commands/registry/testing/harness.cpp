@@ -30,6 +30,7 @@
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/state_rules.hpp"
 #include "qw/engine/file_access.hpp"
@@ -807,6 +808,7 @@ struct Harness::Impl {
   std::vector<Failure> sweep_edges();
   std::vector<Failure> check_declared_ranges(std::size_t& checked);
   std::vector<Failure> check_names_repeats_and_records(Harness::Drawn& drawn);
+  std::vector<Failure> check_growers_at_bounds(bool tables, std::size_t& growers);
 
   // What `after` stores that `before` (nothing: an empty document) did not
   // and invariant 4 forbids.
@@ -1292,7 +1294,121 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
   return found;
 }
 
+namespace {
+
+// A count a document holds at most, and the steps that take the fixture's
+// document to it.
+struct CountBound {
+  std::string_view what;
+  std::size_t (*count)(const doc::Document&);
+  std::size_t most;
+  std::vector<std::pair<std::string, json::Value>> (*to_most)(const doc::Document&);
+};
+
+std::size_t most_table_cells(const doc::Document& d) {
+  std::size_t most = 0;
+  for (const auto& [id, story] : d.stories)
+    for (const auto& [table, t] : story->extras->tables) most = std::max(most, t->rows.size() * t->columns.size());
+  return most;
+}
+
+const CountBound kCountBounds[] = {
+    {"pages", [](const doc::Document& d) { return doc::total_pages(d); }, doc::kMaxDocumentPages,
+     [](const doc::Document& d) {
+       return std::vector<std::pair<std::string, json::Value>>{
+           {"layout.pages.insert", json::Value::object({{"count", doc::kMaxDocumentPages - doc::total_pages(d)}})}};
+     }},
+    {"text variables", [](const doc::Document& d) { return d.text_variables.size(); }, doc::kMaxTextVariables,
+     [](const doc::Document& d) {
+       std::vector<std::pair<std::string, json::Value>> steps;
+       for (std::size_t i = d.text_variables.size(); i < doc::kMaxTextVariables; ++i)
+         steps.emplace_back("variables.define", json::Value::object({{"name", fmt::format("Bound {}", i)},
+                                                                     {"type", "custom"},
+                                                                     {"text", "x"}}));
+       return steps;
+     }},
+    // The fixture's table of 2 × 2 (in the first frame's story, step 25)
+    // grown to 700 rows of 200 columns.
+    {"cells of a table", most_table_cells, doc::kMaxTableCells,
+     [](const doc::Document&) {
+       return std::vector<std::pair<std::string, json::Value>>{
+           {"table.select", json::Value::object({{"story", "$1.story"}, {"table", "$25.table"}, {"row", 0}, {"col", 0}})},
+           {"table.insertColumn", json::Value::object({{"story", "$1.story"}, {"table", "$25.table"}, {"col", 1},
+                                                       {"count", 198}, {"width", 3}})},
+           {"table.insertRow", json::Value::object({{"story", "$1.story"}, {"table", "$25.table"}, {"row", 1},
+                                                    {"count", 698}})}};
+     }},
+};
+
+}  // namespace
+
+std::vector<Failure> Harness::Impl::check_growers_at_bounds(bool tables, std::size_t& growers) {
+  std::vector<Failure> found;
+  if (fixture_fault) return found;
+  bool at_most = true;
+  const auto ready = [&](const CommandDescriptor& row, std::vector<json::Value>& results, const CountBound* bound) {
+    SeededChoices own(std::hash<std::string_view>{}(row.id));
+    lines = fixture_script;
+    Engine engine = fresh();
+    results = fixture_results;
+    if (bound) {
+      for (auto& [id, params] : bound->to_most(*engine::active_slot(engine)->document))
+        (void)run_line(engine, results, id, params);
+      at_most = bound->count(*engine::active_slot(engine)->document) == bound->most;
+    }
+    for (const Step& s : setup_of(row)) (void)run_line(engine, results, s.command, s.params);
+    for (int n = 0; n < 2; ++n)
+      if (std::optional<Step> step = step_preparation(own, row, engine))
+        (void)run_line(engine, results, step->command, step->params);
+    return engine;
+  };
+  const auto count_of = [](const Engine& engine, const CountBound& bound) -> std::optional<std::size_t> {
+    const DocumentSlot* slot = engine::active_slot(engine);
+    if (!slot || !slot->document) return std::nullopt;
+    return bound.count(*slot->document);
+  };
+  // The growers: the rows whose call made a count larger on the fixture.
+  std::vector<std::vector<const CommandDescriptor*>> grows(std::size(kCountBounds));
+  SeededChoices choices(210);
+  for (const CommandDescriptor* row : rows) {
+    if (!row->edits_document) continue;
+    const json::Value& call = *learn(*row);
+    (void)sweep_steps(choices, *row);  // what the row needs set up first
+    std::vector<json::Value> results;
+    Engine engine = ready(*row, results, nullptr);
+    std::vector<std::optional<std::size_t>> was;
+    for (const CountBound& bound : kCountBounds) was.push_back(count_of(engine, bound));
+    if (!run_line(engine, results, std::string(row->id), call)) continue;
+    for (std::size_t b = 0; b < std::size(kCountBounds); ++b)
+      if (const auto now = count_of(engine, kCountBounds[b]); now && (!was[b] || *now > *was[b]))
+        grows[b].push_back(row);
+  }
+  for (std::size_t b = 0; b < std::size(kCountBounds); ++b) {
+    const CountBound& bound = kCountBounds[b];
+    if (!tables && bound.count == most_table_cells) continue;
+    for (const CommandDescriptor* row : grows[b]) {
+      std::vector<json::Value> results;
+      Engine engine = ready(*row, results, &bound);
+      if (!at_most) {
+        found.push_back(failure(Invariant::kStoredValuesInRange, std::string(row->id),
+                                fmt::format("the fixture was not taken to its most {}", bound.what)));
+        continue;
+      }
+      ++growers;
+      (void)checked_call(engine, results, row->id, *learn(*row), found);
+      if (const auto now = count_of(engine, bound); now && *now > bound.most)
+        found.push_back(failure(Invariant::kStoredValuesInRange, std::string(row->id),
+                                fmt::format("the document's {} went from the most it holds, {}, to {}", bound.what,
+                                            bound.most, *now)));
+    }
+  }
+  return found;
+}
+
 Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+std::vector<Failure> Harness::check_growers_at_bounds(bool tables, std::size_t& growers) {
+  return impl_->check_growers_at_bounds(tables, growers);
+}
 std::vector<Failure> Harness::check_names_repeats_and_records(Drawn& drawn) {
   return impl_->check_names_repeats_and_records(drawn);
 }

@@ -210,6 +210,31 @@ TEST(Harness, NamesRepeatsAndRecordsHold) {
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 
+// Every call that grows a count of the document (its pages, its text
+// variables) run on the fixture taken to the most it holds: refused, or
+// leaving the count within it, and held to every invariant.
+void growers_hold(const char* name, bool tables) {
+  Options options;
+  options.scratch = scratch(name);
+  options.exports = false;
+  Harness harness(options);
+  std::size_t growers = 0;
+  for (const Failure& f : harness.check_growers_at_bounds(tables, growers))
+    ADD_FAILURE() << invariant_name(f.invariant) << ": " << f.command << ": " << f.what << "\n" << f.script;
+  std::printf("growers at their bounds: %zu calls\n", growers);
+  EXPECT_GT(growers, 0u);
+  std::filesystem::remove_all(options.scratch);
+}
+
+TEST(Harness, EveryGrowerStopsAtTheBound) { growers_hold("qw-harness-bounds", false); }
+
+// The same with a table at its most cells, which every step composes and
+// saves whole: a long run's (QW_HARNESS_SEED set).
+TEST(Harness, EveryGrowerStopsAtTheMostCellsOfATable) {
+  if (!std::getenv("QW_HARNESS_SEED")) GTEST_SKIP() << "set QW_HARNESS_SEED for a long run";
+  growers_hold("qw-harness-table-bounds", true);
+}
+
 // The package mutator's cases, a fixed sample of them in the suite (each
 // saves and reads the sample twice); the counts are the closing note's.
 void mutate_stored_fields_checked(std::size_t every) {

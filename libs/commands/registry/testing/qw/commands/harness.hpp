@@ -187,6 +187,14 @@ class Harness {
     std::size_t after_undo = 0;  // calls made with a step to redo
   };
   std::vector<Failure> check_names_repeats_and_records(Drawn& drawn);
+  // The counts a document holds at most of something (its pages, its text
+  // variables, the cells of a table): the rows whose call grows one on the
+  // fixture are found, then each is run on the fixture taken to that most,
+  // held to every invariant, and must leave the count within it. `tables`
+  // adds a table at its most cells, which each step composes and saves
+  // whole (a long run's). Every failure, in table order; `growers` counts
+  // the calls run at a bound.
+  std::vector<Failure> check_growers_at_bounds(bool tables, std::size_t& growers);
   const Counts& counts() const;
 
  private:
