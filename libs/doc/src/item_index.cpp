@@ -19,18 +19,23 @@ std::vector<std::shared_ptr<const Spread>> records(const std::vector<SpreadHandl
 
 bool same_records(const std::vector<std::shared_ptr<const Spread>>& held, const std::vector<SpreadHandle>& list) {
   if (held.size() != list.size()) return false;
-  // Compared a block at a time without a branch for each record: an index
-  // is looked up several times a keystroke, and each lookup compares a
-  // book's thousand spreads.
+  // Compared a block at a time, four records a step, without a branch for
+  // each: an index is looked up several times a keystroke, and each lookup
+  // compares a book's thousand spreads.
   constexpr std::size_t kBlock = 16;
   const std::size_t n = held.size();
-  for (std::size_t i = 0; i < n; i += kBlock) {
-    std::uintptr_t differ = 0;
-    for (std::size_t k = i; k < std::min(n, i + kBlock); ++k)
-      differ |= reinterpret_cast<std::uintptr_t>(held[k].get()) ^ reinterpret_cast<std::uintptr_t>(list[k].ptr().get());
-    if (differ != 0) return false;
+  auto differ = [&](std::size_t k) {
+    return reinterpret_cast<std::uintptr_t>(held[k].get()) ^ reinterpret_cast<std::uintptr_t>(list[k].ptr().get());
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    std::uintptr_t block = 0;
+    for (std::size_t k = i; k < i + kBlock; k += 4) block |= differ(k) | differ(k + 1) | differ(k + 2) | differ(k + 3);
+    if (block != 0) return false;
   }
-  return true;
+  std::uintptr_t rest = 0;
+  for (; i < n; ++i) rest |= differ(i);
+  return rest == 0;
 }
 
 // The few indexes of a kind made last: the interface, the render worker
