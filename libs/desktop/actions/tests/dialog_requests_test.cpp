@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
@@ -71,20 +72,28 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
 // Opening a dialog with a field and setting it after opening take the
 // same values and refuse the same ones in the same words, in every kind:
 // each field a dialog holds as it opens, each its pages add as they are
-// drawn (a style's name typed, its export tag), each it reads when given,
-// and one it does not have. A new paragraph style's base was refused when
-// set, though opening with it was taken.
+// drawn (a style's name typed, its export tag), each a person's click on
+// one of its controls adds (Document Setup's Adjust Layout, the margins'
+// link, Import Options' conflicts), and one it does not have. A new
+// paragraph style's base was refused when set, though opening with it was
+// taken; a number field opened with "five" was stored.
 TEST(DialogRequests, OpenAndSetTakeAndRefuseEveryFieldAlike) {
   AppState state = dialog_state();
+  install_interface_actions(state);
   auto window = uikit::Window::open_offscreen(1200, 800);
   ASSERT_TRUE(window);
   auto draw = [&] {
     for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
   };
+  auto controls = [&](std::string_view prefix) {
+    std::vector<std::string> names;
+    for (const auto& [name, rect] : recent_widget_rects((*window)->widget_store()))
+      if (name.starts_with(prefix)) names.push_back(name);
+    return names;
+  };
   // A value of another type than `like`.
   auto other_type = [](const json::Value& like) -> std::optional<json::Value> {
-    if (like.is_bool() || like.is_array() || like.is_object()) return json::Value("five");
-    if (like.is_number()) return json::Value("five");
+    if (like.is_bool() || like.is_number() || like.is_array() || like.is_object()) return json::Value("five");
     if (like.is_string()) return parse("[1]");
     return std::nullopt;
   };
@@ -98,34 +107,50 @@ TEST(DialogRequests, OpenAndSetTakeAndRefuseEveryFieldAlike) {
       openings.push_back({kind, parse(R"({"new": true})")});
       openings.push_back({kind, json::Value::object({{"name", kind == "paragraphStyleOptions" ? "[Basic Paragraph]"
                                                                                              : "Emphasis"}})});
-    } else {
+    } else if (kind != "closeDocument" && kind != "alert") {  // the shell's own questions
       openings.push_back({kind == "cmd:" ? "cmd:layout.pageSize" : kind, json::Value::empty_object()});
     }
   }
+  openings.push_back({"findChange", parse(R"({"objectMode": true})")});
   std::size_t checked = 0;
   for (const Opening& o : openings) {
     SCOPED_TRACE(o.kind + " " + json::to_compact(o.with).value_or(""));
     const json::Value open_params = json::Value::object({{"id", o.kind}, {"fields", o.with}});
     auto opened = run_control_method(state, nullptr, "ui.dialog.open", open_params);
     ASSERT_TRUE(opened) << opened.error();
-    const json::Value as_opened = state.dialog->fields;
-    // The fields each page adds as it is drawn.
+    json::Value fields = state.dialog->fields;
+    // What each page holds once drawn, and what a click on each of its
+    // controls adds.
     draw();
-    std::vector<std::string> sections;
-    for (const auto& [name, rect] : recent_widget_rects((*window)->widget_store()))
-      if (name.starts_with("dialog_section_")) sections.push_back(name.substr(15));
+    std::vector<std::string> sections{""};
+    for (std::string& name : controls("dialog_section_")) sections.push_back(name.substr(15));
     for (const std::string& section : sections) {
-      if (!state.dialog) break;
-      state.dialog->fields.set("section", section);
-      draw();
+      json::Value on_page = o.with;
+      if (!section.empty()) on_page.set("section", section);
+      auto shown = [&] {
+        open_dialog(state, o.kind, on_page);
+        draw();
+        return state.dialog ? state.dialog->fields : json::Value::empty_object();
+      };
+      const json::Value drawn = shown();
+      for (const json::Member& m : *drawn.as_object()) fields.set(m.key, m.value);
+      for (const std::string& name : controls("dialog_")) {
+        if (name == "dialog_ok" || name == "dialog_cancel" || name.starts_with("dialog_section_")) continue;
+        const json::Value before = shown();
+        const std::optional<WidgetRect> r = find_widget_rect((*window)->widget_store(), name);
+        if (!r) continue;
+        const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+        (*window)->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+        draw();
+        if (!state.dialog || state.dialog->id != o.kind) continue;
+        for (const json::Member& m : *state.dialog->fields.as_object())
+          if (!before.find(m.key) && !fields.find(m.key)) fields.set(m.key, m.value);
+      }
     }
-    json::Value fields = state.dialog ? state.dialog->fields : as_opened;
-    if (const DialogKind* kind = find_dialog_kind(state, o.kind); kind && kind->read_when_given.as_object())
-      for (const json::Member& m : *kind->read_when_given.as_object())
-        if (!fields.find(m.key)) fields.set(m.key, m.value);
     fields.set("noSuchField", 1);
     for (const json::Member& m : *fields.as_object()) {
-      if (m.key.starts_with('_') || o.with.find(m.key)) continue;
+      // The dialog's own bookkeeping and the words it shows of an outcome.
+      if (m.key.starts_with('_') || m.key == "status" || m.key == "message" || o.with.find(m.key)) continue;
       SCOPED_TRACE(m.key);
       std::vector<json::Value> values{m.value};
       if (std::optional<json::Value> bad = other_type(m.value)) values.push_back(*bad);
@@ -144,8 +169,8 @@ TEST(DialogRequests, OpenAndSetTakeAndRefuseEveryFieldAlike) {
         } else {
           EXPECT_EQ(state.dialog->fields, before) << "a refused set changed the dialog";
         }
-        // Each value drawn or read when given is taken; a field the
-        // dialog does not have is refused wherever it holds any.
+        // Each value shown is taken; a field the dialog does not have is
+        // refused wherever it holds any.
         if (&value == &values.front() && m.key != "noSuchField") {
           EXPECT_TRUE(by_set) << error_of(by_set);
         }

@@ -264,8 +264,11 @@ std::vector<DialogKind> document_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_dialog_body,
                                    prefill_new_document));
-  kinds.push_back(make_dialog_kind("documentSetup", "Document Setup", commit_document_setup, show_document_setup_dialog_body,
-                                   prefill_document_setup));
+  DialogKind setup = make_dialog_kind("documentSetup", "Document Setup", commit_document_setup,
+                                      show_document_setup_dialog_body, prefill_document_setup);
+  // Adjust Layout is off until it is ticked.
+  setup.read_when_given = json::Value::object({{"adjustLayout", false}});
+  kinds.push_back(std::move(setup));
   return kinds;
 }
 

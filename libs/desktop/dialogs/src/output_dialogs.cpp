@@ -243,6 +243,8 @@ std::vector<DialogKind> output_dialog_kinds() {
   DialogKind import_options = make_dialog_kind("importOptions", "Import Options", commit_import_options,
                                                show_import_options_body);
   import_options.defaults = json::Value::object({{"map", json::Value::empty_object()}});
+  // Held once a person ticks or picks them.
+  import_options.read_when_given = json::Value::object({{"removeStyles", false}, {"styleConflicts", ""}});
   kinds.push_back(std::move(import_options));
   return kinds;
 }

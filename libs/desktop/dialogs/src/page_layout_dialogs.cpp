@@ -282,8 +282,8 @@ std::vector<DialogKind> page_layout_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind margins = make_dialog_kind("marginsAndColumns", "Margins and Columns", commit_page_layout,
                                         show_margins_and_columns_dialog_body, prefill_margins);
-  // The Preview box is off until it is ticked.
-  margins.read_when_given = json::Value::object({{"preview", false}});
+  // The Preview box and the margins' link are off until they are ticked.
+  margins.read_when_given = json::Value::object({{"preview", false}, {"link", false}});
   kinds.push_back(std::move(margins));
   DialogKind guides = make_dialog_kind("createGuides", "Create Guides", commit_page_layout, show_create_guides_dialog_body,
                                        prefill_guides);

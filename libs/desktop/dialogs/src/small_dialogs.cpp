@@ -161,8 +161,10 @@ std::vector<DialogKind> small_dialog_kinds() {
   update.width = 380;
   kinds.push_back(std::move(update));
   DialogKind find = make_dialog_kind("findChange", "Find/Change", commit_find_change, show_find_change_body);
-  // The story searched is checked by the search itself.
-  find.read_when_given = json::Value::object({{"story", json::Value()}, {"objectMode", false}});
+  // The story searched is checked by the search itself; the object page's
+  // kind and fills are held once a person picks them.
+  find.read_when_given = json::Value::object({{"story", json::Value()}, {"objectMode", false}, {"objKind", ""},
+                                              {"objFill", ""}, {"objChangeFill", ""}});
   kinds.push_back(std::move(find));
   DialogKind fonts = make_dialog_kind("findFont", "Find/Replace Font", commit_find_font, show_find_font_dialog_body);
   kinds.push_back(std::move(fonts));
