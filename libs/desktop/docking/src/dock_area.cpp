@@ -702,7 +702,8 @@ void panel_drag(DockFrame& f) {
   const DockRect source = drag.rect;
   DockRect floated{p.x - drag.grab.x, p.y - drag.grab.y, p.x - drag.grab.x + source.width(),
                    p.y - drag.grab.y + source.height()};
-  floated = constrain_floating_rect(floated, f.in.screen);
+  const PanelId dragged[] = {drag.panel};
+  floated = fit_torn_off_rect(floated, f.in.screen, tabs_limits(dragged, f.metrics, f.in.permissions).min_height);
   if (!released) {
     ImDrawList* fg = ImGui::GetForegroundDrawList();
     if (target) {

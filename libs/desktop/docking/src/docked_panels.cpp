@@ -122,16 +122,20 @@ struct PendingDockFrame {
   DockLayout layout;
   std::optional<PanelId> raise;
   std::uint64_t generation = 0;  // the layout's number the docked pass saw
+  DockRect screen;               // what the bars leave, where floating groups stand
   DockAreaPass pass;
 };
 
 StateId pending_frame_id() { return state_id(main_docking_id(), "pending-frame"); }
 
-DockAreaOptions main_dock_input(AppState& state, uikit::Window& window, std::optional<PanelId> raise) {
+// `screen`: the window's content between its bars, which a floating group
+// stays in: one kept within the whole window stood over the status bar.
+DockAreaOptions main_dock_input(AppState& state, uikit::Window& window, std::optional<PanelId> raise, DockRect screen) {
   DockAreaOptions in;
   in.dock_id = main_docking_id();
-  in.screen = {0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
-  if (state.dialog) in.excluded.push_back(in.screen);
+  in.screen = screen;
+  if (state.dialog)
+    in.excluded.push_back({0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())});
   in.raise = std::move(raise);
   const std::optional<UiPalette> stored_palette = load_ui_palette(window.widget_store());
   const UiPalette palette = stored_palette ? *stored_palette : build_ui_palette(Brightness::Dark);
@@ -389,10 +393,11 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   if (!state.ui.dock_expanded) pending.layout.root.reset();
   pending.raise = std::exchange(state.reveal_panel, std::nullopt);
   pending.generation = state.dock_generation;
+  pending.screen = region;
   const DockLayout& layout = pending.layout;
 
   if (layout.root) {
-    DockAreaOptions in = main_dock_input(state, window, pending.raise);
+    DockAreaOptions in = main_dock_input(state, window, pending.raise, pending.screen);
     const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
     float& width = side_width(store);
     width = std::min(width, std::max(region.width(), 0.0f));
@@ -423,7 +428,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     pending.pass = show_docked_tree(window, layout, in);
     ImGui::End();
   } else {
-    pending.pass = show_docked_tree(window, layout, main_dock_input(state, window, pending.raise));
+    pending.pass = show_docked_tree(window, layout, main_dock_input(state, window, pending.raise, pending.screen));
   }
   show_panel_icon_column(state, window, layout, region);
   store.insert(pending_frame_id(), std::move(pending));
@@ -434,7 +439,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
   uikit::WidgetStore& store = window.widget_store();
   std::optional<PendingDockFrame> pending = store.take<PendingDockFrame>(pending_frame_id());
   if (!pending || pending->frame != ImGui::GetFrameCount()) return false;
-  const DockAreaOptions in = main_dock_input(state, window, pending->raise);
+  const DockAreaOptions in = main_dock_input(state, window, pending->raise, pending->screen);
   const DockAreaResult result = show_floating_groups(window, pending->layout, in, std::move(pending->pass));
 
   if (result.activated) state.focused_panel = result.activated;

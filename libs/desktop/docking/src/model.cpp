@@ -252,4 +252,10 @@ DockRect constrain_floating_rect(DockRect rect, DockRect bounds) {
   return DockRect{x0, y0, x1, y1};
 }
 
+DockRect fit_torn_off_rect(DockRect rect, DockRect bounds, float least) {
+  if (std::isfinite(bounds.max_y) && std::isfinite(rect.min_y) && rect.max_y > bounds.max_y)
+    rect.max_y = std::max(bounds.max_y, rect.min_y + (std::isfinite(least) ? std::max(least, 1.0f) : 1.0f));
+  return constrain_floating_rect(rect, bounds);
+}
+
 }  // namespace qw::desktop::docking

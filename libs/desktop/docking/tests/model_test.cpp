@@ -131,5 +131,22 @@ TEST(DockLayoutModel, FloatingRectanglesAreKeptOnScreen) {
   EXPECT_EQ(constrain_floating_rect({-50, 0, 10, 10}, {0, 0, 0, 800}), (DockRect{-50, 0, 10, 10}));
 }
 
+// A group torn off from a dock as tall as the window's content keeps its
+// top (its tab under the pointer) and is made as short as the room below
+// it; only where less than its least height is left is it moved up.
+TEST(DockLayoutModel, AGroupTornOffKeepsItsTopAndFitsAboveTheFoot) {
+  const DockRect content{0, 60, 900, 570};  // between the bars of a 900 x 600 window
+  struct Case {
+    DockRect torn;
+    DockRect fitted;
+  } cases[] = {
+      {{300, 200, 560, 710}, {300, 200, 560, 570}},  // the docked height, let go mid-canvas
+      {{300, 200, 560, 400}, {300, 200, 560, 400}},  // one that fits is left as it is
+      {{300, 540, 560, 900}, {300, 470, 560, 570}},  // under 100 points left: moved up to its least
+      {{300, 20, 560, 700}, {300, 60, 560, 570}},    // above the bars: brought below them
+  };
+  for (const Case& c : cases) EXPECT_EQ(fit_torn_off_rect(c.torn, content, 100), c.fitted) << c.torn.min_y;
+}
+
 }  // namespace
 }  // namespace qw::desktop::docking

@@ -82,5 +82,11 @@ std::optional<SplitRects> split_rect(DockRect rect, SplitAxis axis, SplitKind ki
 // The least move (and, for one larger than the bounds, the shrink) that
 // brings `rect` inside `bounds`; unchanged for unusable bounds.
 DockRect constrain_floating_rect(DockRect rect, DockRect bounds);
+// A group torn off with its top at `rect`'s: as tall as it was where that
+// fits above the foot of `bounds`, else only as tall as the room left
+// there (no shorter than `least`), then kept inside `bounds`. Its top, and
+// the tab under the pointer, stay where it was let go, where keeping its
+// docked height moved it up from under the pointer.
+DockRect fit_torn_off_rect(DockRect rect, DockRect bounds, float least);
 
 }  // namespace qw::desktop::docking
