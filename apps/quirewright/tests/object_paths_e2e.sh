@@ -41,20 +41,28 @@ pick_menu Object Transform Move
 until_ui '.dialog.id == "cmd:transform.move"' || fail "Object > Transform > Move opened $(jq -c .dialog "$t/now.json")"
 dialog_fits "Move"
 shot move
-type_field dialog_dx 36
+# The amounts in the document's units (picas), on the selection: no field
+# for ids or a spread.
+until_ui '.widgetValues.dialog_dx == "0p0" and .widgetValues.dialog_dy == "0p0" and .widgets.dialog_copy != null' ||
+  fail "Move opened with $(jq -c '{dx: .widgetValues.dialog_dx, dy: .widgetValues.dialog_dy, copy: .widgets.dialog_copy}' "$t/now.json")"
+raw=$(jq -c '[.widgets | keys[] | select(. == "dialog_ids" or . == "dialog_id" or . == "dialog_toSpread")]' "$t/now.json")
+[ "$raw" = "[]" ] || fail "Move shows the command's raw fields $raw"
+type_field dialog_dx 3
 press Tab
 until_ui '.widgetStates.dialog_dy // [] | index("focused")' || fail "Tab left the focus on $(focused_widgets)"
 press ctrl+a
-typed 18
-until_ui '(.dialog.fields.dy | tostring) == "18"' || fail "typing after Tab gave dy $(jq -c .dialog.fields.dy "$t/now.json")"
+typed 1p6
+until_ui '(.dialog.fields.dy | tostring) == "1p6"' || fail "typing after Tab gave dy $(jq -c .dialog.fields.dy "$t/now.json")"
 press Return
 until_ui '.dialog == null' || fail "Enter left Move open: $(jq -c .dialog "$t/now.json")"
 until_item "((.bounds[0] - ($x0 + 36)) | fabs) < 0.01 and ((.bounds[1] - ($y0 + 18)) | fabs) < 0.01" ||
-  fail "Move by 36 and 18 put the frame from $x0, $y0 at $(jq -c .bounds "$t/held.json")"
+  fail "Move by 3 and 1p6 put the frame from $x0, $y0 at $(jq -c .bounds "$t/held.json")"
 [ "$(undo_steps)" = $((steps + 1)) ] || fail "Move left $(undo_steps) undo steps where $((steps + 1)) were due"
 pick_menu Object Transform Rotate
 until_ui '.dialog.id == "cmd:transform.rotate"' || fail "Object > Transform > Rotate opened $(jq -c .dialog "$t/now.json")"
 dialog_fits "Rotate"
+until_ui '.widgetValues.dialog_angle == "0" and .widgets.dialog_ids == null' ||
+  fail "Rotate opened with $(jq -c '{angle: .widgetValues.dialog_angle, ids: .widgets.dialog_ids}' "$t/now.json")"
 type_field dialog_angle 90
 click_shown dialog_ok
 until_ui '.dialog == null' || fail "OK left Rotate open: $(jq -c .dialog "$t/now.json")"
@@ -63,7 +71,7 @@ until_holds '(.rotation | round) == 90' rotation || fail "Rotate by 90 turned th
 [ "$(undo_steps)" = $((steps + 2)) ] || fail "Rotate left $(undo_steps) undo steps where $((steps + 2)) were due"
 press ctrl+z
 until_holds '(.rotation | round) == 0' rotation || fail "Ctrl+Z after Rotate left the frame at $(jq .rotation "$t/held.json")°"
-ok "Object > Transform > Move… and Rotate… typed into move the frame by 36 and 18 and turn it by 90°, a step each"
+ok "Object > Transform > Move… and Rotate… typed into (3 and 1p6 in picas) move the frame by 36 and 18 pt and turn it by 90°, a step each"
 
 # --- the ruler's units from its menu -------------------------------------------------------
 app --method ui.inspect >"$t/now.json"
@@ -91,6 +99,11 @@ until_ui '[.ui.docking.floating[]?.panels[]?] == ["layers"]' || fail "the Layers
 until_ui '.widgets["dock.tab.layers"] != null' || fail "the floating window shows no tab"
 jq -e '.window as [$w, $h] | .widgets["dock.body.layers"] as $b | $b[0] >= 0 and $b[1] >= 0 and $b[0] + $b[2] <= $w + 0.5 and $b[1] + $b[3] <= $h + 0.5' \
   "$t/now.json" >/dev/null || fail "the floating Layers stands past the window's $(jq -c .window "$t/now.json") edge: $(jq -c '.widgets["dock.body.layers"]' "$t/now.json")"
+# It covers no bar: it ends above the status bar's line and its tab stands
+# where it was let go, under the pointer.
+jq -e --argjson cy "$cy" '.widgets["dock.body.layers"] as $b | .widgets.status_message as $s | .widgets["dock.tab.layers"] as $tab
+    | ($s == null or $b[1] + $b[3] <= $s[1] + 0.5) and $tab[1] <= $cy and $tab[1] + $tab[3] >= $cy' "$t/now.json" >/dev/null ||
+  fail "the floating Layers $(jq -c '.widgets["dock.body.layers"]' "$t/now.json") (tab $(jq -c '.widgets["dock.tab.layers"]' "$t/now.json")) covers the status line $(jq -c .widgets.status_message "$t/now.json") or left the pointer at y $cy"
 shot floating
 # Back by its tab onto the dock's row of tabs, right of the last.
 read -r fx fy < <(jq -r '.widgets["dock.tab.layers"] | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/now.json")

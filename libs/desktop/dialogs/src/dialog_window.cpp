@@ -132,10 +132,13 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
   return action;
 }
 
-void status_line(DialogFrame& frame) {
+void status_line(DialogFrame& frame, const DialogKind* kind) {
   const json::Value* status = frame.dialog.fields.find("status");
-  // Character Style Options shows its status on its General page.
-  if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:") ||
+  // The command form and the table of contents show their status under
+  // their rows, Character Style Options on its General page; the other
+  // dialogs of a command (Step and Repeat, Move …) have it shown here, where
+  // a refused value went unsaid.
+  if (!status || !status->is_string() || (kind && kind->prefix) || frame.dialog.id == "cmd:toc.generate" ||
       frame.dialog.id == "characterStyleOptions")
     return;
   // Find/Change's object search says what it found in the plain text
@@ -400,7 +403,7 @@ DialogAction show_dialog_frame_body(DialogFrameInput input) {
   show_dialog_title_row(frame.state, window, title, frame.width, drag);
   ImGui::Dummy(ImVec2(0, 10));
   const bool body_changed = dialog_body_area(frame, kind, opening);
-  status_line(frame);
+  status_line(frame, kind);
   if (frame.enter_taken) keys.enter = false;
   ImGui::Dummy(ImVec2(0, 12));
   if (keys.enter) {

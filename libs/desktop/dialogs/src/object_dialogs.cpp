@@ -18,22 +18,12 @@ namespace qw::desktop {
 
 namespace {
 
-std::string invalid_value(const AppState& state, std::string_view text) {
-  return std::string(tr(state, "Invalid value")) + ": " + std::string(text);
-}
-
 // A whole unsigned number from a field read as a number: the fraction
 // dropped, below zero 0, past 64 bits the largest.
 std::optional<std::uint64_t> whole_number(const json::Value& fields, std::string_view key) {
   std::optional<double> n = json_field_number(fields, key);
   if (!n || std::isnan(*n)) return std::nullopt;
   return saturating_count(*n);
-}
-
-geom::Unit document_unit(const AppState& state, bool vertical) {
-  const engine::DocumentSlot* slot = active_document_slot(state);
-  if (!slot || !slot->document) return geom::Unit::kPicas;
-  return vertical ? slot->document->settings.vertical_units : slot->document->settings.horizontal_units;
 }
 
 CommandOutcome commit_step_and_repeat(AppState& state, DialogState dialog) {
@@ -77,6 +67,16 @@ void prefill_polygon_settings(AppState& state, DialogState& dialog) {
 }
 
 }  // namespace
+
+std::string invalid_value(const AppState& state, std::string_view text) {
+  return std::string(tr(state, "Invalid value")) + ": " + std::string(text);
+}
+
+geom::Unit document_unit(const AppState& state, bool vertical) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  if (!slot || !slot->document) return geom::Unit::kPicas;
+  return vertical ? slot->document->settings.vertical_units : slot->document->settings.horizontal_units;
+}
 
 std::optional<double> parse_points_text(std::string_view text) {
   Result<double, geom::UnparsedLength> points = geom::parse_length_text(text, geom::Unit::kPoints);
@@ -244,6 +244,7 @@ std::vector<DialogKind> object_dialog_kinds() {
   kinds.push_back(std::move(qr));
   DialogKind table = make_dialog_kind("insertTable", "Create Table", commit_insert_table, show_insert_table_body);
   kinds.push_back(std::move(table));
+  for (DialogKind& kind : transform_dialog_kinds()) kinds.push_back(std::move(kind));
   return kinds;
 }
 

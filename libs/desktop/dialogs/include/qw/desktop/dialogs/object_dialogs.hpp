@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs that create or set up page objects: Step and Repeat (with a
 // live preview), the frame size of a clicked frame tool, frame fitting,
-// polygon settings, QR codes and new tables.
+// polygon settings, QR codes and new tables; and those that move, scale,
+// rotate and shear the selection.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,12 @@
 #include "qw/desktop/shell/field_rule.hpp"
 
 namespace qw::desktop {
+
+// "Invalid value: 2x": what a dialog says of a text it cannot read.
+std::string invalid_value(const AppState& state, std::string_view text);
+// The active document's unit across the page, or down it; picas with no
+// document open.
+geom::Unit document_unit(const AppState& state, bool vertical);
 
 // Length readers several dialogs' OK share. A text with points for a bare
 // number; none when it is no length.
@@ -43,6 +50,16 @@ json::Value build_qr_code_params(const AppState& state, const DialogState& dialo
 // The fitting fields of the first selected frame's graphic; none without one.
 std::optional<json::Value> fitting_options_fields(const AppState& state);
 
+// The command's parameters from a Move, Scale, Rotate or Shear dialog
+// ("cmd:transform.move" …): Move's "dx" and "dy" typed in the document's
+// units (a number given from outside in points) and "copy"; Scale's
+// "scaleX" and "scaleY" in percent (an empty vertical scale follows the
+// horizontal one); Rotate's and Shear's "angle" in degrees. An empty field
+// does nothing; a text that reads as no amount is refused ("Invalid
+// value: …").
+Result<json::Value, std::string> build_transform_params(const AppState& state, const DialogState& dialog);
+
+std::vector<DialogKind> transform_dialog_kinds();
 std::vector<DialogKind> object_dialog_kinds();
 
 }  // namespace qw::desktop
