@@ -592,7 +592,13 @@ struct Builder {
       if (node.states & access_state::editable) node.actions |= access_action::set_value;
       if (node.range) node.actions |= access_action::increment | access_action::decrement | access_action::set_value;
       if (node.role == AccessRole::separator) node.actions |= access_action::increment | access_action::decrement;
-      if (r.item == g.ActiveId || (r.item == g.NavId && g.NavWindow && w && g.NavWindow->RootWindow == w->RootWindow))
+      // Focused where the keys go: a field only while it is typed into (the
+      // toolkit keeps its focus on a field left by Enter, while what is
+      // typed next goes to the story or the canvas); a handle, a list or a
+      // button while it holds the toolkit's focus in the window in front.
+      const bool typed_into = node.states & access_state::editable;
+      if (r.item == g.ActiveId ||
+          (!typed_into && r.item == g.NavId && g.NavWindow && w && g.NavWindow->RootWindow == w->RootWindow))
         node.states |= access_state::focused;
     } else if (r.item && access_role_takes_presses(node.role)) {
       // A greyed button still says what it would do, as a toolkit's

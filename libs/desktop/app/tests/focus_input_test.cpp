@@ -5,9 +5,11 @@
 // characters, and every list of the Character section did the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "program_window.hpp"
+#include "qw/desktop/actions/control_requests.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/tool.hpp"
 
@@ -62,6 +64,32 @@ TEST(FocusInput, TheKerningListsFieldTakesAValueTypedAtOnce) {
   const json::Value& kerning = (*attrs)["chars"]["kerning"];
   EXPECT_EQ(kerning["kind"].get_string(), std::optional<std::string_view>("manual")) << json::to_compact(*attrs).value_or("");
   EXPECT_EQ(kerning["value"].get_f64(), std::optional<double>(-60));
+}
+
+// What ui.inspect says is focused is where the keys go: after Enter in the
+// Properties panel's size field the next letters go to the story, and the
+// field is no longer listed as focused (it was, the toolkit keeping its
+// focus there); typed into again, it is.
+TEST(FocusInput, AFieldLeftByEnterIsNotListedAsFocused) {
+  ProgramWindow p;
+  p.run("layout.selectPage", R"({"page": 1})");
+  select_text(p);
+  auto focused = [&](std::string_view name) {
+    const json::Value states = inspect_interface(p.state(), p.window.get())["widgetStates"];
+    const json::Value* of = states.find(name);
+    return of && of->is_array() && std::ranges::count(*of->as_array(), json::Value("focused")) == 1;
+  };
+  p.click("csize");
+  EXPECT_TRUE(focused("csize"));
+  p.key(uikit::kKeyA, uikit::kModCtrl);
+  p.type("18");
+  p.key(uikit::kKeyReturn);
+  EXPECT_FALSE(focused("csize"));
+  const std::uint64_t before = story_length(p);
+  p.type("z");
+  EXPECT_EQ(story_length(p), before - 19) << "the letter did not replace the 20 characters selected";
+  p.click("csize");
+  EXPECT_TRUE(focused("csize"));
 }
 
 TEST(FocusInput, AClickOnTheSearchFieldOpensQuickApplyForWhatIsTypedNext) {
