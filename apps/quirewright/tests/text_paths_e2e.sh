@@ -90,9 +90,12 @@ ok "Shift+Left selects the last word; the Paragraph panel's centre and right but
 # --- the control bar with text selected ----------------------------------------------------
 pick_menu Window Control
 until_ui '.ui.controlBar == true and .widgets.cb_font_family != null' || fail "Window > Control showed no control bar for the text"
-# The Properties panel draws a size field of the same name: another tab
-# of the dock leaves the bar's own.
-click_shown docktab_pages
+# The bar's size field is listed apart from the Properties panel's, which
+# has the same id: with both shown, each has its own place.
+until_ui '.widgets.ctl_csize != null and .widgets.csize != null' ||
+  fail "with the bar and the Properties panel shown, ui.inspect lists the size fields $(jq -c '{ctl_csize: .widgets.ctl_csize, csize: .widgets.csize}' "$t/now.json")"
+[ "$(jq -c '.widgets.ctl_csize' "$t/now.json")" != "$(jq -c '.widgets.csize' "$t/now.json")" ] ||
+  fail "the bar's and the panel's size fields are listed at one place: $(jq -c .widgets.csize "$t/now.json")"
 press ctrl+Home
 press shift+End
 until_doc ".selection.text.anchor == 0 and .selection.text.focus == ${#first}" || fail "Ctrl+Home and Shift+End selected $(selection)"
@@ -107,7 +110,7 @@ until_story_record ".chars[0].len == $focus and .chars[0].over.fontFamily == \"J
     ([.chars[] | .len] | add) == ${#text} and ([.chars[] | select(.over.fontFamily == \"JetBrains Mono\") | .len] | add) == ${#first}" ||
   fail "the font picked gave the runs $(jq -c .chars "$t/held.json")"
 text_is "$text"
-type_field csize 24
+type_field ctl_csize 24
 press Return
 until_story_record "([.chars[] | select(.over.size == 24) | .len] | add) == ${#first} and (.chars[-1].over.size == null)" ||
   fail "24 typed into the bar's size field gave the runs $(jq -c .chars "$t/held.json")"

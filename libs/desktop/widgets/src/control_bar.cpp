@@ -476,6 +476,10 @@ void character_fields_grid(uikit::Window& window, AppState& state, const json::V
                           {"type.char", "attrs.leading"},
                           {"type.char", "attrs.tracking"},
                           {"type.char", "attrs.hScale", 100}};
+  // Listed apart from the Properties panel's fields of the same ids (its
+  // size, leading and tracking), so that with both shown a client finds
+  // each by its own name: "ctl_csize" is the bar's size field.
+  const uikit::RecordedNamePrefix apart("ctl_");
   grid(window, state, "ctl_char", chars_cells, sent, c, [&](int i, double v) {
     if (i == 1) {
       send(state, "type.char", attrs("leading", json::Value::object({{"kind", "points"}, {"value", json::finite_or_null(v)}})));

@@ -360,17 +360,17 @@ TEST_F(ControlBarInWindow, TheTextScaleIsShownAndSentInPercent) {
       Value::object({{"rect", Value::array({72, 72, 300, 144})}, {"content", "text"}, {"text", "Hello"}})));
   frames();
   ASSERT_EQ(control_bar_mode(state), ControlBarMode::text);
-  auto scale = find_widget_rect(window->widget_store(), "chs");
+  auto scale = find_widget_rect(window->widget_store(), "ctl_chs");
   ASSERT_TRUE(scale && scale->value);
   EXPECT_EQ(*scale->value, "100%");
   state.command_record.emplace();
-  type_into("chs", "150");
+  type_into("ctl_chs", "150");
   ASSERT_FALSE(state.command_record->empty());
   const CommandCallRecord& sent = state.command_record->front();
   EXPECT_EQ(sent.id, "type.char");
   EXPECT_EQ(sent.params["attrs"]["hScale"], Value(1.5)) << json::to_compact(sent.params).value();
   frames();
-  EXPECT_EQ(find_widget_rect(window->widget_store(), "chs")->value, std::optional<std::string>("150%"));
+  EXPECT_EQ(find_widget_rect(window->widget_store(), "ctl_chs")->value, std::optional<std::string>("150%"));
 }
 
 }  // namespace
