@@ -16,11 +16,10 @@ launch second_window
 
 # The document without its identities.
 shape() { app document.inspect | jq -S 'del(.. | .id?, .uid?, .generation?, .path?, .title?)'; }
-# Waits up to 5 s for the document to take the shape given.
-until_shape() {
-  for _ in $(seq 1 50); do [ "$(shape)" = "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+# Waits until the document takes the shape given, as long as until_holds
+# waits: each look asks the program, so a busy one is given the time it
+# takes (a count of 5 s ran out under a full run's load).
+until_shape() { until_holds ". == $1" shape; }
 # The centre of spread point X Y in the second window, from its canvas
 # rectangle and view in ui.inspect.
 second_point() {
@@ -66,8 +65,11 @@ ok "xprop reads WM_NAME and _NET_WM_NAME of both windows as \"Omvex Rodove\" and
 # windows draw a while, and the choice stays made once.
 log=$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log
 chosen() { grep -c "interface fonts: .* system fallback fonts chosen" "$log" || true; }
-for _ in $(seq 1 300); do (($(chosen) > 0)) && break; sleep 0.1; done
-(($(chosen) > 0)) || fail "the log never says the system fonts were chosen: $(tail -5 "$log")"
+# Each look waits for the program's answer first: the scan of a loaded
+# machine's fonts takes as long as the program is slowed, not a count of
+# seconds.
+chosen_after_a_frame() { app --method ui.inspect >/dev/null && chosen; }
+until_holds '. > 0' chosen_after_a_frame || fail "the log never says the system fonts were chosen: $(tail -5 "$log")"
 # Frames of both windows after the scan: the second window's fonts, made
 # before the scan ended, are set up again within 250 ms of it.
 for _ in 1 2 3 4 5 6; do
@@ -127,12 +129,13 @@ app tool.select '{"tool": "type"}' >/dev/null
 app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 6}" >/dev/null
 xdotool windowactivate --sync "$wid"
 xdotool key ctrl+c
-got=""
-for _ in $(seq 1 50); do
-  got=$(xclip -o -selection clipboard 2>/dev/null || true)
-  [ "$got" = "Copied" ] && break
-  sleep 0.1
-done
-[ "$got" = "Copied" ] || fail "the X clipboard holds \"$got\" after Ctrl+C"
+# The copy is made in the frame that takes the key: once the program has
+# answered two requests since, the clipboard is its own. Then the X
+# server's transfer, looked at as long as until_holds waits.
+app --method ui.inspect >/dev/null
+app --method ui.inspect >/dev/null
+clipboard() { xclip -o -selection clipboard 2>/dev/null | jq -Rs . || echo '""'; }
+until_holds '. == "Copied"' clipboard || fail "the X clipboard holds $(cat "$t/held.json") after Ctrl+C"
+got=$(jq -r . "$t/held.json")
 ok "Ctrl+C on selected text puts it on the X clipboard (xclip reads \"$got\")"
 quit

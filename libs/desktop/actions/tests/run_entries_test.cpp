@@ -195,7 +195,10 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
     state.dialog.reset();
     activate_menu_entry(state, item.id, json::Value());
     const std::string kind = "cmd:" + item.id;
-    if (!state.dialog || state.dialog->id != kind || kind == "cmd:toc.generate" || kind == "cmd:edit.stepAndRepeat") {
+    // A command with a dialog of its own (Step and Repeat, Move …) is not
+    // the generic form's.
+    const DialogKind* registered = find_dialog_kind(state, kind);
+    if (!state.dialog || state.dialog->id != kind || !registered || !registered->prefix) {
       state.dialog.reset();
       continue;
     }
