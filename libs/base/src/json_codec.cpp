@@ -20,15 +20,15 @@ namespace {
 thread_local std::vector<std::string> failed_members;
 thread_local bool failure_unwinding = false;
 
-void note_failed_member(const std::string& key) {
+}  // namespace
+
+void note_failed_member(std::string_view key) {
   if (!failure_unwinding) {
     failed_members.clear();
     failure_unwinding = true;
   }
-  if (!key.empty()) failed_members.push_back(key);
+  if (!key.empty()) failed_members.emplace_back(key);
 }
-
-}  // namespace
 
 std::vector<std::string> take_failed_members() {
   if (!failure_unwinding) return {};

@@ -184,6 +184,16 @@ const Adjacent<Kerning>& describe_json(Of<Kerning>) {
   return a;
 }
 
+// A record holding an adjacently tagged one.
+struct Spacing {
+  Kerning kerning;
+  bool operator==(const Spacing&) const = default;
+};
+const Record<Spacing>& describe_json(Of<Spacing>) {
+  static const auto r = Record<Spacing>("Spacing").field("kerning", &Spacing::kerning);
+  return r;
+}
+
 // Adjacently tagged from a variant, content key sorting before the tag.
 struct UntilWords {
   bool operator==(const UntilWords&) const = default;
@@ -305,6 +315,25 @@ TEST(JsonCodecRecord, TheMemberAFailureStoodInIsKept) {
   EXPECT_EQ(failed_member_path(), "");
   EXPECT_EQ(read_error<Condition>(R"({"name": "A", "color": [0, 0, 0], "visible": true})"), "ok");
   EXPECT_EQ(failed_member_path(), "");
+  // An adjacently tagged record's tag and content are its members; the
+  // elements of its array form are not.
+  const struct {
+    const char* text;
+    std::string_view message;
+    std::string_view path;
+  } tagged[] = {
+      {R"({"kerning": {"kind": "manual", "value": "x"}})", "invalid type: string \"x\", expected f64", "kerning.value"},
+      {R"({"kerning": {"kind": "optical", "value": 3}})", "invalid type: integer `3`, expected unit variant Kerning::Optical",
+       "kerning.value"},
+      {R"({"kerning": {"kind": "tight"}})",
+       "unknown variant `tight`, expected one of `metrics`, `optical`, `none`, `manual`", "kerning.kind"},
+      {R"({"kerning": {"kind": "manual"}})", "missing field `value`", "kerning"},
+      {R"({"kerning": ["manual", "x"]})", "invalid type: string \"x\", expected f64", "kerning"},
+  };
+  for (const auto& c : tagged) {
+    EXPECT_EQ(read_error<Spacing>(c.text), c.message) << c.text;
+    EXPECT_EQ(failed_member_path(), c.path) << c.text;
+  }
 }
 
 TEST(JsonCodecRecord, ObjectFormReading) {

@@ -661,11 +661,13 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       }
       auto opened = package::load_document_package_report(*bytes);
       // A refusal names the member it was reading ("… (in `spreads.items.
-      // stroke.weight`)"), a warning the field's path in its record.
+      // stroke.weight`)", the member inside it too where the field is a
+      // tagged record: "… chars.leading.value`"), a warning the field's
+      // path in its record.
       const auto names_field = [&](std::string_view message) {
         for (std::string_view name : {field.key, field.holder})
           for (const std::string& named : {fmt::format("{}`", name), fmt::format(": {} ", name),
-                                           fmt::format(".{} ", name)})
+                                           fmt::format(".{} ", name), fmt::format(".{}.", name)})
             if (!name.empty() && message.find(named) != std::string_view::npos) return true;
         return false;
       };

@@ -1657,7 +1657,10 @@ class Adjacent {
           // On a buffered copy the tag may also be the variant's index.
           auto i = ctx.buffered && m.value.is_u64() ? read_variant_tag(m.value, s.name_views, ctx)
                                                     : read_enumeration(m.value, s.name_views, ctx);
-          if (!i) return fail(std::move(i.error()));
+          if (!i) {
+            note_failed_member(s.tag);
+            return fail(std::move(i.error()));
+          }
           which = *i;
         } else if (m.key == s.content) {
           content = &m.value;
@@ -1667,7 +1670,12 @@ class Adjacent {
       if (!which) return fail(missing_field(s.tag));
       // Content met before the tag was held as a buffered copy.
       ReadContext cctx = content_first ? ctx.as_buffered() : ctx;
-      if (auto r = s.variants[*which].read(content, t, cctx); !r) return r;
+      if (auto r = s.variants[*which].read(content, t, cctx); !r) {
+        // The content's own failure stood in the content member; a missing
+        // content is the record's own.
+        if (content) note_failed_member(s.content);
+        return r;
+      }
       out = std::move(t);
       return detail::ok();
     }

@@ -5,6 +5,7 @@
 // which names only what was found and what was expected. Kept for the
 // thread that read, by the records read from a value tree.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qw::json {
@@ -14,6 +15,11 @@ namespace qw::json {
 // not counted); empty when a member was read since, or when the failure
 // named no member (a record whose own member is missing says so itself).
 std::string failed_member_path();
+
+// Notes that the failure being handed out stood in the member `key` of a
+// record whose reader keeps no fields of its own (the content member of an
+// adjacently tagged record: "spanColumns.columns").
+void note_failed_member(std::string_view key);
 
 // The members of the failure this thread is handing out, innermost first,
 // for a reading that ran on another thread: a list read on threads takes
