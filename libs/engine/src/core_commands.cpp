@@ -30,11 +30,13 @@ const ParamDecl kBlendSpaceMembers[] = {{.name = "space",
                                          .refuses_null = true}};
 const ParamList kBlendSpace{.members = kBlendSpaceMembers, .not_an_object = "`space`: cmyk or rgb"};
 
-// The application preferences, each of its type in the record reader's
-// words; any value of that type is taken, but for the recovery interval,
-// which the Preferences dialog keeps from 0.1 to 60 minutes (a longer one
-// overflowed the timer that wakes the interface).
-constexpr ParamDecl pref_flag(std::string_view name) { return {.name = name, .type = T::kBool, .own_check = true}; }
+// The application preferences, each refused as the record reader words a
+// value of another type; any value of that type is taken, but for the
+// recovery interval, which the Preferences dialog keeps from 0.1 to 60
+// minutes (a longer one overflowed the timer that wakes the interface).
+constexpr ParamDecl pref_flag(std::string_view name) {
+  return {.name = name, .type = T::kBool, .reader_type = "a boolean"};
+}
 // Font families by their names.
 constexpr ParamDecl pref_names(std::string_view name) {
   return {.name = name, .type = T::kArray, .element = T::kString, .own_check = true, .length = kNameLength};
@@ -42,8 +44,8 @@ constexpr ParamDecl pref_names(std::string_view name) {
 const ParamDecl kPrefsMembers[] = {
     pref_flag("showHiddenCharacters"),
     pref_flag("typographersQuotes"),
-    {.name = "polygonSides", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .own_check = true},
-    {.name = "starInset", .type = T::kNumber, .unit = "%", .own_check = true},
+    {.name = "polygonSides", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .reader_type = "u32"},
+    {.name = "starInset", .type = T::kNumber, .unit = "%", .reader_type = "f64"},
     pref_flag("scaleStrokes"),
     pref_flag("dimensionsIncludeStroke"),
     pref_flag("transformationsAreTotals"),

@@ -32,6 +32,14 @@ std::string_view type_words(DeclaredType type) {
 }
 
 bool has_range(const ParamDecl& d) { return std::isfinite(d.minimum) || std::isfinite(d.maximum); }
+// Null is a value of the wrong type, not a member left out: where declared
+// so, and where a stored record's reader reads a value of the record (it
+// takes no null where the record holds no optional value); a record or a
+// list given as null is left out.
+bool refuses_null(const ParamDecl& d) {
+  const bool record = d.type == DeclaredType::kObject || d.type == DeclaredType::kAny || d.type == DeclaredType::kArray;
+  return d.refuses_null || (!d.reader_type.empty() && !d.nullable && !record);
+}
 // A text declared of a found name's length is a name given to what is
 // found by it again: held to the one names rule, and read without the white
 // space at its ends ("Body " is "Body", and collides with it).
@@ -122,6 +130,44 @@ std::string variant_refusal(const std::string& path, const ParamDecl& d, const s
   if (at.size() > d.name.size() + 1 && at.ends_with(d.name) && at[at.size() - d.name.size() - 1] == '.')
     at.remove_suffix(d.name.size() + 1);
   return fmt::format("`{}`: {}", at, words);
+}
+
+// The name of the call's member a path lies in ("rule" of "rule.on" and
+// of "rule[0]"): what a stored record's reader names a fault by.
+std::string_view top_member(std::string_view path) {
+  return path.substr(0, std::min(path.find('.'), path.find('[')));
+}
+
+// Whether a record reader's type word names an integer type.
+bool integer_word(std::string_view word) {
+  static constexpr std::string_view kIntegers[] = {"u8", "u16", "u32", "u64", "usize", "i8", "i16", "i32", "i64"};
+  return std::ranges::find(kIntegers, word) != std::end(kIntegers);
+}
+
+// A value's fault as the stored record's reader of `word` words it ("invalid
+// type: string \"x\", expected u32"), null described as that reader
+// describes it; none when that reader takes it.
+std::optional<std::string> reader_fault(const ParamDecl& d, DeclaredType type, const json::Value& v) {
+  json::ReadContext ctx;
+  ctx.null_as_unit_value = d.null_as_unit_value;
+  const std::string_view word = d.reader_type;
+  const auto wrong = [&] { return std::optional<std::string>(json::invalid_type(v, word, ctx).message); };
+  switch (type) {
+    case DeclaredType::kBool: return v.is_bool() ? std::nullopt : wrong();
+    case DeclaredType::kString: return v.is_string() ? std::nullopt : wrong();
+    case DeclaredType::kInteger:
+    case DeclaredType::kNumber:
+      if (!v.is_number()) return wrong();
+      if (!integer_word(word)) return std::nullopt;
+      if (!v.is_integer()) return wrong();
+      if (const double n = *v.get_f64(); n < d.minimum || n > d.maximum)
+        return json::invalid_value(v, word, ctx).message;
+      return std::nullopt;
+    case DeclaredType::kArray:
+    case DeclaredType::kObject:
+    case DeclaredType::kAny: break;
+  }
+  return std::nullopt;
 }
 
 std::string range_words(const ParamDecl& d) {
@@ -259,7 +305,9 @@ struct Reader {
     const bool whole_wanted = type == DeclaredType::kInteger;
     if (!v.is_number()) return refuse(fmt::format("`{}` must be {}", path, type_words(type)));
     const double n = *v.get_f64();
-    const std::string given = json::to_compact(v).value_or("?");
+    // A number no JSON text writes (infinite, from a caller in the program)
+    // is named as the handlers' range checks name it ("inf").
+    const std::string given = json::to_compact(v).value_or(fmt::format("{}", n));
     if (whole_wanted && !v.is_integer()) return refuse(fmt::format("`{}` must be an integer, not {}", path, given));
     if (std::isfinite(n) && n >= d.minimum && n <= d.maximum) return;
     if (n == d.special) return;
@@ -345,6 +393,9 @@ struct Reader {
   void value(const std::string& path, const ParamDecl& d, DeclaredType type, const json::Value& v) {
     if (fault) return;
     if (v.is_null() && d.nullable) return;
+    if (!d.reader_type.empty())
+      if (std::optional<std::string> words = reader_fault(d, type, v))
+        return refuse_worded(fmt::format("`{}`: {}", top_member(path), *words), false);
     // A value of another type, named as the parameter readers name it.
     const auto wrong = [&](std::string_view what) {
       refuse(fmt::format("`{}` must be {}{}", path, what, d.nullable ? " or null" : ""));
@@ -384,6 +435,13 @@ struct Reader {
       }
       case DeclaredType::kArray: {
         const json::Array* a = v.as_array();
+        // The list's form in the command's words; its numbers' ranges in
+        // the declaration's.
+        if (!d.shape_words.empty() &&
+            (!a || (d.items.declared() && !count_taken(d.items, a->size())) ||
+             (d.element != DeclaredType::kAny && d.element != DeclaredType::kObject &&
+              !std::ranges::all_of(*a, [&](const json::Value& e) { return of_form(d.element, e); }))))
+          return refuse_worded(fmt::format("`{}` must be {}", path, d.shape_words), false);
         if (!a) return wrong("an array");
         count(path, d, *a);
         for (std::size_t i = 0; i < a->size() && !fault; ++i) {
@@ -434,7 +492,7 @@ struct Reader {
   void record(const std::string& path, const ParamDecl& d, const json::Value& v) {
     const json::Object* o = v.as_object();
     if (!o) return refuse(fmt::format("`{}` must be an object", path));
-    members(path + ".", d.members, d.open, *o, nullptr);
+    members(path + ".", d.members, d.open, *o, nullptr, &d);
   }
 
   // A record given as the values of its members in order.
@@ -442,7 +500,7 @@ struct Reader {
     if (a.size() > d.members.size()) return;
     for (std::size_t i = 0; i < a.size() && !fault; ++i) {
       const ParamDecl& m = d.members[i];
-      if (a[i].is_null() && !m.nullable && !m.refuses_null) continue;
+      if (a[i].is_null() && !m.nullable && !refuses_null(m)) continue;
       member(fmt::format("{}[{}]", path, i), m, a[i]);
     }
   }
@@ -451,23 +509,34 @@ struct Reader {
   // open), each declared one of its type and range, the required ones
   // given. `completed`, when given, gets the defaults of what was left out.
   void members(const std::string& prefix, std::span<const ParamDecl> declared, bool open, const json::Object& given,
-               json::Object* completed) {
+               json::Object* completed, const ParamDecl* holder = nullptr) {
     for (const json::Member& m : given) {
       if (fault) return;
       const auto d = std::ranges::find(declared, m.key, &ParamDecl::name);
       if (d == declared.end()) {
-        if (!open) refuse(unknown_key_refusal(unknown_words, prefix, m.key, declared));
+        if (open) continue;
+        if (!holder || holder->reader_type.empty()) {
+          refuse(unknown_key_refusal(unknown_words, prefix, m.key, declared));
+          continue;
+        }
+        std::vector<std::string_view> names;
+        for (const ParamDecl& n : declared) names.push_back(n.name);
+        refuse(fmt::format("`{}`: {}", top_member(prefix), json::unknown_field(m.key, names).message));
         continue;
       }
-      if (m.value.is_null() && !d->nullable && !d->refuses_null) continue;  // left out
+      if (m.value.is_null() && !d->nullable && !refuses_null(*d)) continue;  // left out
       member(prefix + m.key, *d, m.value);
     }
     for (const ParamDecl& d : declared) {
       if (fault) return;
       const json::Value* v = given.find(d.name);
-      const bool left_out = !v || (v->is_null() && !d.nullable && !d.refuses_null);
+      const bool left_out = !v || (v->is_null() && !d.nullable && !refuses_null(d));
       if (!left_out) continue;
       if (d.required && !d.own_check) {
+        // A record its stored reader reads names what it lacks as that
+        // reader does.
+        if (holder && !holder->reader_type.empty())
+          return refuse(fmt::format("`{}`: {}", top_member(prefix), json::missing_field(d.name).message));
         if (d.missing_words.empty()) return refuse(fmt::format("missing `{}{}`", prefix, d.name));
         refuse(std::string(d.missing_words));
         if (!d.module.empty() && fault_module.empty()) fault_module = d.module;

@@ -266,6 +266,10 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
   static constexpr std::string_view kIntents[] = {"perceptual", "relative", "relativeColorimetric"};
   static constexpr std::string_view kRules[] = {"off", "scale"};
   static constexpr DeclaredType kPointOrRecord[] = {T::kArray, T::kObject};
+  static constexpr ParamDecl kEdges[] = {
+      {.name = "top", .type = T::kNumber, .required = true, .minimum = 0, .maximum = 100, .reader_type = "f64"},
+      {.name = "bottom", .type = T::kNumber, .required = true, .minimum = 0, .maximum = 100, .reader_type = "f64"},
+  };
   const ParamDecl members[] = {
       {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fault_words = "`anchor`: 0\u20138",
        .above_words = "`anchor`: 0\u20138"},
@@ -290,6 +294,13 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
        .above_words = "`rows` must not exceed 1000"},
       {.name = "gutters", .type = T::kArray, .minimum = 0, .maximum = 10, .element = T::kNumber,
        .own_words = "gutter {} below 0", .fault_words = "`gutters` must be numbers", .above_words = "gutter {} past 10"},
+      // Read by a stored record's reader, and refused in its words.
+      {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .reader_type = "u32",
+       .null_as_unit_value = true},
+      {.name = "prefix", .type = T::kString, .reader_type = "a string", .null_as_unit_value = true},
+      {.name = "margins", .type = T::kObject, .members = kEdges, .reader_type = "struct Margins"},
+      {.name = "frame", .type = T::kArray, .minimum = -100, .maximum = 100, .element = T::kNumber, .items = {4, 0},
+       .shape_words = "an array of four numbers [x0, y0, x1, y1]"},
   };
   const ParamList list{members};
   struct Case {
@@ -338,6 +349,28 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
       {R"({"position": 1, "gutters": [1, 11]})", "gutter 11 past 10"},
       {R"({"position": 1, "gutters": [-1]})", "gutter -1 below 0"},
       {R"({"position": 1, "gutters": [1, "2"]})", "`gutters` must be numbers"},
+      {R"({"position": 1, "startAt": "x"})", "`startAt`: invalid type: string \"x\", expected u32"},
+      {R"({"position": 1, "startAt": 1.5})", "`startAt`: invalid type: floating point `1.5`, expected u32"},
+      {R"({"position": 1, "startAt": -1})", "`startAt`: invalid value: integer `-1`, expected u32"},
+      {R"({"position": 1, "startAt": 4294967296})", "`startAt`: invalid value: integer `4294967296`, expected u32"},
+      {R"({"position": 1, "startAt": null})", "`startAt`: invalid type: unit value, expected u32"},
+      {R"({"position": 1, "prefix": 5})", "`prefix`: invalid type: integer `5`, expected a string"},
+      {R"({"position": 1, "margins": {"top": null, "bottom": 1}})", "`margins`: invalid type: null, expected f64"},
+      {R"({"position": 1, "margins": {"top": true, "bottom": 1}})",
+       "`margins`: invalid type: boolean `true`, expected f64"},
+      {R"({"position": 1, "margins": {"top": 1}})", "`margins`: missing field `bottom`"},
+      {R"({"position": 1, "margins": {"top": 1, "bottom": 1, "left": 1}})",
+       "`margins`: unknown field `left`, expected `top` or `bottom`"},
+      // A float's range is the declaration's, not its reader's.
+      {R"({"position": 1, "margins": {"top": -1, "bottom": 1}})", "`margins.top` must be from 0 to 100, not -1"},
+      {R"({"position": 1, "margins": null})", R"({"margins":null,"position":1})"},
+      // A list's form in its reader's words, its numbers' ranges in the
+      // declaration's; further elements are passed over.
+      {R"({"position": 1, "frame": "x"})", "`frame` must be an array of four numbers [x0, y0, x1, y1]"},
+      {R"({"position": 1, "frame": [1, 2, 3]})", "`frame` must be an array of four numbers [x0, y0, x1, y1]"},
+      {R"({"position": 1, "frame": [1, 2, 3, "4"]})", "`frame` must be an array of four numbers [x0, y0, x1, y1]"},
+      {R"({"position": 1, "frame": [1, 2, 3, 101]})", "`frame[3]` must be from -100 to 100, not 101"},
+      {R"({"position": 1, "frame": [1, 2, 3, 4, 5]})", R"({"frame":[1,2,3,4,5],"position":1})"},
   };
   for (const Case& c : cases) {
     auto read = read_declared_params(list, json::parse(c.call).value());
@@ -348,6 +381,8 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
   EXPECT_EQ(json::to_compact(p["rect"]["minItems"]).value(), "4");
   EXPECT_EQ(json::to_compact(p["pages"]["minItems"]).value(), "1");
   EXPECT_FALSE(p["pages"].as_object()->find("maxItems"));
+  EXPECT_EQ(json::to_compact(p["frame"]["minItems"]).value(), "4");
+  EXPECT_FALSE(p["frame"].as_object()->find("maxItems"));
 }
 
 }  // namespace

@@ -373,8 +373,6 @@ namespace {
 using T = engine::DeclaredType;
 constexpr std::string_view kRanges[] = {"currentPage", "toEndOfStory", "suppressPageRange", "nextParagraphs", "see",
                                         "seeAlso"};
-// Past the widest spread either way, as a rectangle's corners are read.
-constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 const engine::ParamDecl kAddReferenceMembers[] = {
     // Topic levels and sort keys: the texts of the list, what is not one
@@ -394,8 +392,7 @@ const engine::ParamDecl kGenerateMembers[] = {
     {.name = "sectionHeadings", .type = T::kBool},
     {.name = "runIn", .type = T::kBool},
     {.name = "page", .type = T::kInteger, .minimum = 0, .hint = "page number for a new frame"},
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x0, y0, x1, y1"},
+    engine::rect_param("rect", "x0, y0, x1, y1"),
 };
 const engine::ParamList kGenerate{kGenerateMembers};
 

@@ -75,10 +75,6 @@ engine::CommandResult cmd_edit_redo(engine::Engine& engine, const engine::Declar
 constexpr std::string_view kObjectMenu[] = {"Object"};
 
 using T = engine::DeclaredType;
-// A place on a spread: within the widest spread either way (read_point_param
-// refuses one past it by name).
-constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
-
 const engine::ParamDecl kSelectionSetMembers[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger,
      .hint = "id, parted by commas"},
@@ -105,8 +101,7 @@ const engine::ParamDecl kPasteMembers[] = {
      .hint = "the system clipboard's text; pastes it unless it is what was copied here; with no insertion point it "
              "becomes a new text frame"},
     engine::kSpreadParam,
-    {.name = "at", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x, y; spread coordinates: the centre of the new text frame, or of the copies"},
+    engine::point_param("at", "x, y; spread coordinates: the centre of the new text frame, or of the copies"),
 };
 const engine::ParamList kPaste{kPasteMembers};
 const engine::ParamDecl kLayerOptionsMembers[] = {

@@ -5,6 +5,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/record_params.hpp"
 #include "file_params.hpp"
 
 namespace qw::commands {
@@ -22,14 +23,7 @@ constexpr double kSide = engine::kMaxPageSide;
 // defaults are a new document's (`doc::NewDocumentOptions`), which New
 // Document's dialog reads here for a field left blank; the page size left
 // out is the preset's, so it declares none. The margins are a number for
-// every side or a record of each, read by the margins' reader in its words.
-constexpr T kMarginForms[] = {T::kNumber, T::kObject};
-constexpr engine::ParamDecl kMarginMembers[] = {
-    {.name = "top", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "bottom", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "inside", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "outside", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
-};
+// every side or a record of each, refused as the margins' reader words it.
 const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "Letter or A4 or …"},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
@@ -42,8 +36,7 @@ const engine::ParamDecl kNewMembers[] = {
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12"},
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.
-    {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "36",
-     .members = kMarginMembers, .own_check = true, .forms = kMarginForms},
+    engine::margins_param("36"),
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
     {.name = "language", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kLanguage,

@@ -610,8 +610,7 @@ const engine::ParamDecl kDropMembers[] = {
     engine::kSpreadParam,
     kX,
     kY,
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x0, y0, x1, y1"},
+    engine::rect_param("rect", "x0, y0, x1, y1"),
     // A frame to place into, by its id.
     {.name = "frame", .type = T::kInteger, .minimum = 0, .hint = "id; place into"},
 };

@@ -21,6 +21,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/params.hpp"
+#include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
 
@@ -553,7 +554,7 @@ const engine::ParamDecl kMarginsMembers[] = {
     kPageList,
     {.name = "parent", .type = T::kInteger, .minimum = 0,
      .hint = "a position, counted from 0; edit that parent spread instead; `pages` then index its pages"},
-    {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    engine::margins_param(),
     {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .clamp = engine::Clamp::kBoth,
      .fault_words = "`columns` must be a non-negative integer"},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},

@@ -805,10 +805,9 @@ constexpr auto kMoveParams = joined<kMoveMembers, kTargetIdMembers>();
 const engine::ParamList kMove{kMoveParams};
 
 constexpr engine::ParamDecl kResizeMembers[] = {
-    {.name = "from", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
-    {.name = "to", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+    // The rectangle scaled from and the one scaled to.
+    engine::rect_param("from", {}, "missing from"),
+    engine::rect_param("to", {}, "missing to"),
     {.name = "content", .type = T::kBool, .fallback = "false"},
     {.name = "distribute", .type = T::kBool, .fallback = "false"},
 };

@@ -28,8 +28,9 @@ TEST(FarValues, AreRefusedByName) {
       {"transform.move", R"({"dx": 1e40, "dy": 0})", "`dx` must be from -15552 to 15552 pt, not 1e+40"},
       {"transform.move", R"({"dx": 0, "dy": -15553})", "`dy` must be from -15552 to 15552 pt, not -15553"},
       {"layout.marginsAndColumns", R"({"margins": 1e40})", "`margins` must be from 0 to 15552 pt"},
+      // A key no margin has is named as such, whatever it holds.
       {"layout.marginsAndColumns", R"({"margins": {"top": 36, "left": 3.4e38}})",
-       "`margins.left` must be from 0 to 15552 pt"},
+       "`margins`: unknown field `left`, expected one of `top`, `bottom`, `inside`, `outside`"},
       {"type.para", R"({"attrs": {"leftIndent": 1e40}})", "leftIndent: must be from -15552 to 15552, not 1e+40"},
       {"type.para", R"({"attrs": {"spaceBefore": 2147483648}})", "spaceBefore: must be from -15552 to 15552"},
       {"type.para", R"({"attrs": {"ruleAbove": {"offset": 1e40}}})", "ruleAbove: `offset` must be from -15552 to 15552"},

@@ -166,6 +166,32 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"button.set", R"({"ids":[25],"action":"page","page":"2"})", "button.set`: `page` must be a non-negative integer"},
       {"math.svg", R"({"latex":"x","size":-1})", "math.svg`: `size` must be more than 0"},
       {"type.onPath", R"({"id":25,"start":200000})", "type.onPath`: `start` must be at most 155520 pt, not 200000"},
+      // In the words of the stored record's reader, by the call's member.
+      {"footnote.options", R"({"rule":{"on":3}})", "footnote.options`: `rule`: invalid type: integer `3`, expected a boolean"},
+      {"footnote.options", R"({"rule":[true,1,null]})",
+       "footnote.options`: `rule`: invalid type: unit value, expected a string"},
+      {"footnote.options", R"({"rule":{"colour":"Red"}})",
+       "footnote.options`: `rule`: unknown field `colour`, expected one of `on`, `weight`, `color`, `tint`, `width`, "
+       "`offset`, `leftIndent`"},
+      {"footnote.options", R"({"startAt":null})", "footnote.options`: `startAt`: invalid type: unit value, expected u32"},
+      {"footnote.options", R"({"spanColumns":"yes"})",
+       "footnote.options`: `spanColumns`: invalid type: string \"yes\", expected a boolean"},
+      {"endnote.options", R"({"heading":5})", "endnote.options`: `heading`: invalid type: integer `5`, expected a string"},
+      {"endnote.options", R"({"startAt":2.5})", "endnote.options`: `startAt`: invalid type: floating point `2.5`, expected u32"},
+      {"file.new", R"({"margins":{"top":1}})", "file.new`: `margins`: missing field `bottom`"},
+      {"layout.marginsAndColumns", R"({"pages":[1],"margins":{"top":null,"bottom":1,"inside":1,"outside":1}})",
+       "layout.marginsAndColumns`: `margins`: invalid type: null, expected f64"},
+      // A point's or a rectangle's form in the shared readers' words, its
+      // numbers' range in the declaration's.
+      {"text.thread", R"({"from":25,"rect":[1,2,3]})",
+       "text.thread`: `rect` must be an array of four numbers [x0, y0, x1, y1]"},
+      {"index.generate", R"({"rect":[1,2,3,-1e30]})", "index.generate`: `rect[3]` must be from -155520 to 155520 pt, not -1e+30"},
+      {"transform.resize", R"({"ids":[25],"from":[0,0,"10",10],"to":[0,0,20,20]})",
+       "transform.resize`: `from` must be an array of four numbers [x0, y0, x1, y1]"},
+      {"transform.resize", R"({"ids":[25],"from":[0,0,10,10]})", "transform.resize`: missing to"},
+      {"edit.paste", R"({"at":[1]})", "edit.paste`: `at` must be an array of two numbers [x, y]"},
+      {"prefs.set", R"({"showHiddenCharacters":null})",
+       "prefs.set`: `showHiddenCharacters`: invalid type: null, expected a boolean"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));

@@ -166,22 +166,28 @@ Result<ItemId, CommandError> make_endnote_frame(doc::Document& d) {
 using T = engine::DeclaredType;
 
 // The options replace the document's own key by key and are read back as
-// the record, whose reader names a wrong type, an unknown option and a
-// count past 32 bits in its own words; each text is held to its length
+// the record, whose reader names an unknown option in its own words; a
+// wrong type and a count past 32 bits are refused first as that reader
+// words them, by the call's member at fault; each text is held to its length
 // (the affixes and the separator as a list's texts, the heading as a
 // generated contents' title, the styles as names).
 const engine::ParamDecl kOptionMembers[] = {
     {.name = "style", .type = T::kString, .values = doc::EnumTraits<doc::NumberStyle>::names,
      .map_form = true, .variant_words = true},
-    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .own_check = true},
-    {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
-    {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
-    {.name = "heading", .type = T::kString, .own_check = true, .length = engine::kHeadingLength},
-    {.name = "headingStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kParagraphStyle},
-    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kParagraphStyle},
-    {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0,
+     .reader_type = "u32", .null_as_unit_value = true},
+    {.name = "prefix", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "suffix", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "heading", .type = T::kString, .length = engine::kHeadingLength,
+     .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "headingStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle, .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "paraStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle, .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "separator", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
 };
 const engine::ParamList kOptions{kOptionMembers, true};
 

@@ -125,17 +125,19 @@ constexpr double kMaxU32 = 4294967295.0;
 
 
 // The options are laid over the document's own and read back as the record,
-// whose reader refuses a wrong type, an unknown member and a count past 32
-// bits in its own words; the lengths are held to the largest page here, the
+// whose reader refuses an unknown member in its own words; a wrong type and
+// a count past 32 bits are refused first as that reader words them, by the
+// call's member at fault; the lengths are held to the largest page here, the
 // texts to what a list's texts hold and the style names to a name's length.
 const engine::ParamDecl kRuleMembers[] = {
-    {.name = "on", .type = T::kBool, .own_check = true},
+    {.name = "on", .type = T::kBool, .reader_type = "a boolean", .null_as_unit_value = true},
     // A weight and a width have no sense below zero; the rule may be moved
     // either way.
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "color", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch, .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth,
+     .reader_type = "f32", .null_as_unit_value = true},
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "leftIndent", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
@@ -143,27 +145,32 @@ const engine::ParamDecl kRuleMembers[] = {
 const engine::ParamDecl kOptionMembers[] = {
     {.name = "style", .type = T::kString, .values = doc::EnumTraits<doc::NumberStyle>::names,
      .map_form = true, .variant_words = true},
-    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = kMaxU32, .own_check = true},
+    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = kMaxU32,
+     .reader_type = "u32", .null_as_unit_value = true},
     {.name = "restart", .type = T::kString, .values = doc::EnumTraits<doc::NoteRestart>::names,
      .map_form = true, .variant_words = true},
-    {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
-    {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "prefix", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "suffix", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
     {.name = "affixIn", .type = T::kString, .values = doc::EnumTraits<doc::AffixIn>::names,
      .map_form = true, .variant_words = true},
     {.name = "refPosition", .type = T::kString, .values = doc::EnumTraits<doc::Position>::names,
      .map_form = true, .variant_words = true},
-    {.name = "refCharStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kCharacterStyle},
-    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kParagraphStyle},
-    {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "refCharStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kCharacterStyle, .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "paraStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle, .reader_type = "a string", .null_as_unit_value = true},
+    {.name = "separator", .type = T::kString, .length = engine::kAffixLength,
+     .reader_type = "a string", .null_as_unit_value = true},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "firstBaseline", .type = T::kString, .values = doc::EnumTraits<doc::FirstBaseline>::names,
      .map_form = true, .variant_words = true},
     {.name = "firstBaselineMin", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
-    {.name = "spanColumns", .type = T::kBool, .own_check = true},
-    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true, .array_form = true},
+    {.name = "spanColumns", .type = T::kBool, .reader_type = "a boolean", .null_as_unit_value = true},
+    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .array_form = true,
+     .reader_type = "struct NoteRule", .null_as_unit_value = true},
 };
 // Open: the record's reader takes a call that is no object as no change,
 // and names an unknown option itself.

@@ -421,7 +421,6 @@ std::optional<engine::ReflowOutcome> smart_text_reflow(Engine& engine, engine::D
 namespace {
 
 using T = engine::DeclaredType;
-constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
 // Frames by id; a rectangle's corners lie within the widest spread, and a
 // spread is an index or {kind, index}.
@@ -429,8 +428,7 @@ constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .minimu
 const engine::ParamDecl kThreadMembers[] = {
     {.name = "from", .type = T::kInteger, .minimum = 0},
     {.name = "to", .type = T::kInteger, .minimum = 0},
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x0, y0, x1, y1; spread coordinates"},
+    engine::rect_param("rect", "x0, y0, x1, y1; spread coordinates"),
     engine::kSpreadParam,
     {.name = "autoflow", .type = T::kBool, .fallback = "false"},
 };

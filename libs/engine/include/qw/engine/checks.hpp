@@ -14,6 +14,7 @@
 #include "qw/doc/spread.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
@@ -85,6 +86,22 @@ Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine
 std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key);
 // [x0, y0, x1, y1] in the order given, each held to a point's bounds.
 std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key);
+// What those two readers take, for a declaration: the numbers within the
+// widest spread either way, further elements passed over, any other form
+// refused in the readers' words before the command runs; a required one
+// left out in the command's words ("missing at").
+constexpr ParamDecl point_param(std::string_view name, std::string_view hint, std::string_view missing_words = {}) {
+  constexpr double reach = kMaxPageSide * kMaxSpreadPages;
+  return {.name = name, .type = DeclaredType::kArray, .required = !missing_words.empty(), .minimum = -reach,
+          .maximum = reach, .unit = "pt", .element = DeclaredType::kNumber, .hint = hint,
+          .missing_words = missing_words, .items = {2, 0}, .shape_words = "an array of two numbers [x, y]"};
+}
+constexpr ParamDecl rect_param(std::string_view name, std::string_view hint, std::string_view missing_words = {}) {
+  constexpr double reach = kMaxPageSide * kMaxSpreadPages;
+  return {.name = name, .type = DeclaredType::kArray, .required = !missing_words.empty(), .minimum = -reach,
+          .maximum = reach, .unit = "pt", .element = DeclaredType::kNumber, .hint = hint,
+          .missing_words = missing_words, .items = {4, 0}, .shape_words = "an array of four numbers [x0, y0, x1, y1]"};
+}
 // A number as a double, else `fallback` (the key missing, or a value its
 // declaration let through that is no number).
 double read_number_param(const DeclaredView& view, std::string_view key, double fallback);

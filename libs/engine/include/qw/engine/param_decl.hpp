@@ -222,6 +222,30 @@ struct ParamDecl {
   // names in place of the command's: the module word of a reader several
   // commands share ("anchored"); empty: the command's.
   std::string_view module = {};
+  // The type word of the stored record's reader the handler reads the
+  // member by ("u32", "f64", "a string", "a boolean"): a fault of its value
+  // is refused as that reader words it, under the name of the call's
+  // member that holds it ("`startAt`: invalid type: string \"x\", expected
+  // u32", "`rule`: invalid type: integer `3`, expected a boolean"): another
+  // type, null and a fraction where whole as an invalid type, a whole
+  // number outside the range of an integer word as an invalid value ("…
+  // integer `-1`, expected u32"); a number outside the range of a float
+  // word keeps the declaration's range words. On a record, a key it does
+  // not declare and a required member left out are worded as that reader
+  // words them too ("`margins`: missing field `bottom`", "… unknown field
+  // `left`, expected one of `top`, …").
+  std::string_view reader_type = {};
+  // That reader describes null as the engine's readers of parameters do,
+  // "unit value" ("`startAt`: invalid type: unit value, expected u32"),
+  // where the document's readers say "null".
+  bool null_as_unit_value = false;
+  // A list's form in the words of the reader the command shares ("an array
+  // of four numbers [x0, y0, x1, y1]"): a value that is no list, a count it
+  // does not take and an element of another type than `element` are
+  // refused as "`rect` must be " those words; an element's number outside
+  // its range keeps the declaration's words ("`rect[3]` must be from
+  // -155520 to 155520 pt, not -1e+30").
+  std::string_view shape_words = {};
 };
 
 struct Engine;

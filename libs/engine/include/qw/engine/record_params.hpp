@@ -10,6 +10,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
@@ -41,5 +42,24 @@ std::optional<T> read_record_param(const DeclaredView& view, std::string_view ke
 // object that does not read is noted with the reader's error ("`margins`:
 // missing field `outside`"), any other value as of the wrong type.
 std::optional<doc::Margins> read_margins_param(const DeclaredView& view, std::string_view key);
+
+// What read_margins_param takes, for a command's declaration: a number
+// for every side or the record of each, in 0 to the largest page, the
+// record's faults worded as its reader words them.
+inline constexpr DeclaredType kMarginForms[] = {DeclaredType::kNumber, DeclaredType::kObject};
+inline constexpr ParamDecl kMarginMembers[] = {
+    {.name = "top", .type = DeclaredType::kNumber, .required = true, .minimum = 0, .maximum = kMaxPageSide,
+     .unit = "pt", .reader_type = "f64"},
+    {.name = "bottom", .type = DeclaredType::kNumber, .required = true, .minimum = 0, .maximum = kMaxPageSide,
+     .unit = "pt", .reader_type = "f64"},
+    {.name = "inside", .type = DeclaredType::kNumber, .required = true, .minimum = 0, .maximum = kMaxPageSide,
+     .unit = "pt", .reader_type = "f64"},
+    {.name = "outside", .type = DeclaredType::kNumber, .required = true, .minimum = 0, .maximum = kMaxPageSide,
+     .unit = "pt", .reader_type = "f64"},
+};
+constexpr ParamDecl margins_param(std::string_view fallback = {}) {
+  return {.name = "margins", .type = DeclaredType::kAny, .minimum = 0, .maximum = kMaxPageSide, .unit = "pt",
+          .fallback = fallback, .members = kMarginMembers, .forms = kMarginForms, .reader_type = "struct Margins"};
+}
 
 }  // namespace qw::engine
