@@ -160,7 +160,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   const auto multiline = params.flag("multiline");
   const auto required = params.flag("required");
   // A text size within the largest page (0 is the automatic size).
-  const auto font_size = engine::read_length_param(params, "fontSize");
+  const auto font_size = params.number("fontSize");
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;
@@ -223,7 +223,7 @@ constexpr engine::ParamDecl kFormMembers[] = {
      .hint = "text, parted by commas"},
     {.name = "multiline", .type = T::kBool},
     {.name = "required", .type = T::kBool},
-    {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kFormParams = joined<kFormMembers, kTargetIdMembers>();
 const engine::ParamList kForm{kFormParams};

@@ -132,7 +132,7 @@ CommandResult cmd_object_caption(Engine& engine, const engine::DeclaredView& vie
   s.text = text_param(view, "text").value_or("{name}");
   s.position = own_string(view, "position").value_or("below");
   s.offset = engine::read_number_param(view, "offset", 0);
-  if (auto h = engine::read_length_param(view, "height")) s.height = std::max(*h, 1.0);
+  if (auto h = view.number("height")) s.height = *h;
   s.style = text_param(view, "style");
   s.live = view.flag("live").value_or(false);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -238,7 +238,7 @@ constexpr engine::ParamDecl kCaptionMembers[] = {
      .hint = "template; default \"{name}\"; variables {name} {path} {altText} {label} {ppi} {dimensions} {format}"},
     {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_words = "unknown position `{}`"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
-    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
     {.name = "style", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle},
     {.name = "live", .type = T::kBool, .fallback = "false"},
 };

@@ -65,12 +65,6 @@ void take(const DeclaredView& p, std::string_view key, double& field) {
 void take_opacity(const DeclaredView& p, std::string_view key, float& field) {
   if (auto n = engine::read_f32_param(p, key)) field = *n;
 }
-// The size of a shadow, glow or bevel: a length within the largest page,
-// never below 0.
-void take_size(const DeclaredView& p, std::string_view key, double& field) {
-  if (auto n = engine::read_length_param(p, key)) field = std::max(*n, 0.0);
-}
-
 // The angle of a shadow, bevel or satin: degrees, within a turn either way
 // (1e40 was kept, and no sine of it means a direction).
 void take_angle(const DeclaredView& p, std::string_view key, double& field) {
@@ -135,7 +129,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   // to 0..1).
   const std::optional<float> tint = engine::read_f32_param(params, "tint");
   const std::optional<float> gap_tint = engine::read_f32_param(params, "gapTint");
-  const std::optional<double> weight = engine::read_length_param(params, "weight");
+  const std::optional<double> weight = params.number("weight");
   const std::optional<double> miter = engine::number_member(params, "miterLimit");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -152,7 +146,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     }
     take(params, "swatch", stroke.swatch);
     if (tint) stroke.tint = *tint;
-    if (weight) stroke.weight = std::max(*weight, 0.0);
+    if (weight) stroke.weight = *weight;
     if (miter) stroke.miter_limit = std::clamp(*miter, 1.0, 500.0);
     take(params, "gapSwatch", stroke.gap_swatch);
     if (gap_tint) stroke.gap_tint = *gap_tint;
@@ -195,7 +189,7 @@ CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>
     auto& s = e.drop_shadow;
     switch_effect(p, s.on);
     take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
+    take_opacity(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread);
     take(p, "color", s.color);
   });
 }
@@ -205,7 +199,7 @@ CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId
     auto& s = e.inner_shadow;
     switch_effect(p, s.on);
     take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
+    take_opacity(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke);
     take(p, "color", s.color);
   });
 }
@@ -214,7 +208,7 @@ CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>&
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.outer_glow;
     switch_effect(p, s.on);
-    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
+    take_opacity(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread);
     take(p, "color", s.color);
   });
 }
@@ -223,7 +217,7 @@ CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>&
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.inner_glow;
     switch_effect(p, s.on);
-    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
+    take_opacity(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke);
     take(p, "center", s.center), take(p, "color", s.color);
   });
 }
@@ -232,7 +226,7 @@ CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids,
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.bevel;
     switch_effect(p, s.on);
-    take_size(p, "size", s.size), take(p, "depth", s.depth), take_angle(p, "angle", s.angle);
+    take(p, "size", s.size), take(p, "depth", s.depth), take_angle(p, "angle", s.angle);
     take(p, "globalLight", s.global_light), take_opacity(p, "highlightOpacity", s.highlight_opacity);
     take_opacity(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
   });
@@ -243,7 +237,7 @@ CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids,
     auto& s = e.satin;
     switch_effect(p, s.on);
     take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take(p, "distance", s.distance);
-    take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
+    take(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
   });
 }
 
@@ -411,8 +405,8 @@ CommandResult cmd_object_directional_feather(Engine& engine, const engine::Decla
 }
 
 CommandResult cmd_object_feather(Engine& engine, const engine::DeclaredView& params) {
-  double width = engine::read_length_param(params, "width").value_or(9);
-  if (!(width > 0)) width = 0;
+  // Below 0 is 0 by the declaration, which turns the feather off.
+  const double width = params.number("width").value_or(9);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_feather(engine, *ids, width);
@@ -490,7 +484,7 @@ constexpr engine::DeclaredType kRecordOrArray[] = {T::kObject, T::kArray};
 constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "swatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("tint"),
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
     {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::StrokeAlign>::names, .map_form = true,
      .variant_words = true},
     {.name = "type", .type = T::kAny, .members = kStrokeTypeMembers, .forms = kRecordOrArray},
@@ -550,7 +544,7 @@ constexpr engine::ParamDecl kEffectAngle{
 constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool};
 constexpr engine::ParamDecl kEffectOpacity = fraction("opacity");
 constexpr engine::ParamDecl kEffectSize{
-    .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow};
+    .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow};
 constexpr engine::ParamDecl kEffectSpread{
     .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectChoke{
@@ -600,7 +594,7 @@ const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
 // 0 turns the feather off.
 constexpr engine::ParamDecl kFeatherMembers[] = {
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "9",
-     .own_check = true, .clamp = engine::Clamp::kBelow},
+     .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kFeatherParams = joined<kFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kFeather{kFeatherParams};

@@ -129,7 +129,7 @@ TEST(FormSet, SettingsChangeOnlyWhatIsGiven) {
   EXPECT_EQ(*f.at(a).extras->form_field, expected);
   testing::expect_refused_unchanged(f, "form.set",
                                     fmt::format(R"({{"ids":[{}],"kind":"listBox","fontSize":"12","required":"no"}})", a),
-                                    err("form.set", "`required` must be true or false"));
+                                    err("form.set", "`fontSize` must be a number"));
   f.run("form.set", fmt::format(R"({{"ids":[{}],"kind":"listBox"}})", a));
   expected.kind = doc::FieldKind::kListBox;
   EXPECT_EQ(*f.at(a).extras->form_field, expected);

@@ -192,6 +192,11 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"edit.paste", R"({"at":[1]})", "edit.paste`: `at` must be an array of two numbers [x, y]"},
       {"prefs.set", R"({"showHiddenCharacters":null})",
        "prefs.set`: `showHiddenCharacters`: invalid type: null, expected a boolean"},
+      // Past the largest page, in the range describe lists (it was "from
+      // -15552 to 15552 pt", where below 0 is brought to 0, below 1 to 1).
+      {"object.stroke", R"({"ids":[25],"weight":20000})", "object.stroke`: `weight` must be from 0 to 15552 pt, not 20000"},
+      {"object.caption", R"({"ids":[25],"height":20000})", "object.caption`: `height` must be from 1 to 15552 pt, not 20000"},
+      {"object.dropShadow", R"({"ids":[25],"size":"big"})", "object.dropShadow`: `size` must be a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
