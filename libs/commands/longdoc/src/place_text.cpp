@@ -625,8 +625,7 @@ const engine::ParamDecl kPlaceMembers[] = {
     // 0 as 1).
     {.name = "page", .type = T::kInteger, .minimum = 1, .fallback = "1", .special = 0,
      .special_words = "the first page"},
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+    engine::rect_param("rect", {}),
     {.name = "autoflow", .type = T::kBool, .fallback = "false"},
     {.name = "removeStyles", .type = T::kBool, .fallback = "false"},
     // Imported style name: the document style it becomes.

@@ -406,7 +406,6 @@ Result<std::size_t, CommandError> write_toc_story(compose::CompositionCache& cac
 namespace {
 
 using T = engine::DeclaredType;
-constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
 // The levels of the table: entries read as their records (which name a
 // wrong member, and a text past its length, themselves) or paragraph style
@@ -439,8 +438,7 @@ const engine::ParamDecl kGenerateMembers[] = {
     {.name = "replace", .type = T::kBool, .fallback = "true"},
     // 1-based; 0 and below stay the first page.
     {.name = "page", .type = T::kInteger, .hint = "page number for a new frame; its margins"},
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x0, y0, x1, y1; spread coordinates"},
+    engine::rect_param("rect", "x0, y0, x1, y1; spread coordinates"),
 };
 const engine::ParamList kGenerateDecl{kGenerateMembers};
 const engine::ParamDecl kEntriesMembers[] = {kEntries, kStyles};

@@ -455,11 +455,8 @@ namespace {
 constexpr engine::ParamDecl kPathId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer"};
 constexpr engine::ParamDecl kTolerance{.name = "tolerance", .type = T::kNumber, .minimum = 0, .maximum = kSide,
                                        .unit = "pt", .fallback = "4"};
-constexpr engine::ParamDecl spread_point(std::string_view name, bool required) {
-  return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-          .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"};
-}
-constexpr engine::ParamDecl kAddAnchorMembers[] = {kPathId, spread_point("at", true), kTolerance};
+constexpr engine::ParamDecl kAddAnchorMembers[] = {
+    kPathId, engine::point_param("at", "x, y; spread coordinates", "missing at"), kTolerance};
 const engine::ParamList kAddAnchor{kAddAnchorMembers};
 constexpr engine::ParamDecl kAnchorRefMembers[] = {
     kPathId,
@@ -468,7 +465,8 @@ constexpr engine::ParamDecl kAnchorRefMembers[] = {
     {.name = "anchor", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`anchor` must be a non-negative integer"},
 };
 const engine::ParamList kAnchorRef{kAnchorRefMembers};
-constexpr engine::ParamDecl kConvertAnchorOwn[] = {spread_point("to", false), {.name = "corner", .type = T::kBool}};
+constexpr engine::ParamDecl kConvertAnchorOwn[] = {engine::point_param("to", "x, y; spread coordinates"),
+                                                   {.name = "corner", .type = T::kBool}};
 constexpr auto kConvertAnchorParams = joined<kAnchorRefMembers, kConvertAnchorOwn>();
 const engine::ParamList kConvertAnchor{kConvertAnchorParams};
 // The drag's points, each [x, y].

@@ -508,8 +508,7 @@ const engine::ParamList kAlign{kAlignParams};
 // The gap's distance within the largest page either way; the spread is
 // read by its own reader (an index or a reference).
 constexpr engine::ParamDecl kGapMoveMembers[] = {
-    {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true, .hint = "x, y; spread"},
+    engine::point_param("at", "x, y; spread", "missing at"),
     {.name = "delta", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "dx", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "dy", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},

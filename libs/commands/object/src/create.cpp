@@ -584,9 +584,7 @@ constexpr engine::ParamDecl kFrameLookMembers[] = {
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool, .fallback = "false"},
 };
-constexpr engine::ParamDecl kRectMember{.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach,
-                                        .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true,
-                                        .hint = "x0, y0, x1, y1; spread coordinates"};
+constexpr engine::ParamDecl kRectMember = engine::rect_param("rect", "x0, y0, x1, y1; spread coordinates", "missing rect");
 constexpr engine::ParamDecl kFrameCreateOwn[] = {kRectMember, {.name = "caret", .type = T::kBool}};
 constexpr auto kFrameCreateParams = joined<kFrameCreateOwn, kFrameLookMembers>();
 const engine::ParamList kFrameCreate{kFrameCreateParams};
@@ -596,7 +594,9 @@ constexpr engine::ParamDecl point_member(std::string_view name, bool required) {
   return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
           .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"};
 }
-constexpr engine::ParamDecl kLineCreateMembers[] = {engine::kSpreadParam, point_member("a", true), point_member("b", true)};
+constexpr engine::ParamDecl kLineCreateMembers[] = {
+    engine::kSpreadParam, engine::point_param("a", "x, y; spread coordinates", "missing a"),
+    engine::point_param("b", "x, y; spread coordinates", "missing b")};
 const engine::ParamList kLineCreate{kLineCreateMembers};
 
 // The anchors are read by the anchor reader, each point within reach.

@@ -294,8 +294,7 @@ const engine::ParamList kPolygonSettings{kPolygonMembers};
 constexpr std::string_view kGridShapes[] = {"rectangle", "ellipse", "polygon"};
 constexpr std::string_view kGridContents[] = {"graphic", "text", "unassigned"};
 constexpr engine::ParamDecl kGridMembers[] = {
-    {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+    engine::rect_param("rect", {}, "missing rect"),
     {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .clamp = engine::Clamp::kBoth,
      .fault_words = "`cols` must be a non-negative integer"},
     {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .clamp = engine::Clamp::kBoth,

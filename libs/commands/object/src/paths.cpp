@@ -420,10 +420,7 @@ const engine::ParamList kPathfinder{kPathfinderParams};
 
 // The Gradient Feather tool's drag lies within the widest spread; the
 // opacities at its ends are brought into 0..100 %.
-constexpr engine::ParamDecl drag_end(std::string_view name) {
-  return {.name = name, .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-          .own_check = true};
-}
+constexpr engine::ParamDecl drag_end(std::string_view name) { return engine::point_param(name, {}); }
 constexpr engine::ParamDecl kGradientFeatherMembers[] = {
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "radial", .type = T::kBool},
@@ -440,8 +437,7 @@ const engine::ParamList kGradientFeather{kGradientFeatherParams};
 
 constexpr engine::ParamDecl kSplitMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer"},
-    {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates; the nearest point on the path"},
+    engine::point_param("at", "x, y; spread coordinates; the nearest point on the path", "missing at"),
 };
 const engine::ParamList kSplit{kSplitMembers};
 

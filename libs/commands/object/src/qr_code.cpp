@@ -197,8 +197,7 @@ constexpr engine::ParamDecl kQrCodeMembers[] = {
     {.name = "url", .type = T::kString, .length = engine::kAddressLength},
     {.name = "color", .type = T::kString, .fallback = "\"[Black]\"", .length = engine::kNameLength,
      .lookup = engine::Lookup::kSwatch},
-    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "new object; else into the selected frame, or re-encode a selected code"},
+    engine::rect_param("rect", "new object; else into the selected frame, or re-encode a selected code"),
     engine::kSpreadParam,
 };
 const engine::ParamList kQrCode{kQrCodeMembers};

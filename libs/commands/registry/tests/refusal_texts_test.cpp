@@ -190,6 +190,12 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
        "transform.resize`: `from` must be an array of four numbers [x0, y0, x1, y1]"},
       {"transform.resize", R"({"ids":[25],"from":[0,0,10,10]})", "transform.resize`: missing to"},
       {"edit.paste", R"({"at":[1]})", "edit.paste`: `at` must be an array of two numbers [x, y]"},
+      // Named by the routine it shares with Select Text Unit.
+      {"text.selectWord", R"({"frame":25})", "text.selectAt`: missing point"},
+      {"text.release", R"({"frame":25,"moved":false,"point":[1]})",
+       "text.release`: `point` must be an array of two numbers [x, y]"},
+      {"line.create", R"({"a":[0,0],"b":[1,"2"]})", "line.create`: `b` must be an array of two numbers [x, y]"},
+      {"frame.grid", R"({"cols":2})", "frame.grid`: missing rect"},
       {"prefs.set", R"({"showHiddenCharacters":null})",
        "prefs.set`: `showHiddenCharacters`: invalid type: null, expected a boolean"},
       // Past the largest page, in the range describe lists (it was "from

@@ -47,7 +47,6 @@ const engine::ParamList kMoveToGroup{kMoveToGroupMembers};
 
 constexpr std::string_view kStyleKinds[] = {"paragraph", "character"};
 constexpr std::string_view kGradientKinds[] = {"linear", "radial"};
-constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 constexpr engine::ParamDecl kStyleName{.name = "name", .type = T::kString, .required = true,
     .length = engine::kNameLength};
 // The name of a style, a swatch: looked up in the document.
@@ -172,10 +171,8 @@ const engine::ParamDecl kGradientMembers[] = {
     {.name = "reverse", .type = T::kBool, .fallback = "false"},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0",
      .own_words = "`angle` must be from -360 to 360\u00b0, not {}", .above_words = "`angle` must be from -360 to 360\u00b0, not {}"},
-    {.name = "from", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x, y"},
-    {.name = "to", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .hint = "x, y; spread coordinates: the Gradient Swatch tool's drag"},
+    engine::point_param("from", "x, y"),
+    engine::point_param("to", "x, y; spread coordinates: the Gradient Swatch tool's drag"),
     {.name = "target", .type = T::kString, .values = kPaintTargets, .own_words = "unknown target {}"},
     engine::kIdsParam,
     engine::kIdParam,
@@ -204,8 +201,7 @@ const engine::ParamDecl kSwatchSaveMembers[] = {
 };
 const engine::ParamList kSwatchSave{kSwatchSaveMembers};
 const engine::ParamDecl kColorSampleMembers[] = {
-    {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"},
+    engine::point_param("at", "x, y; spread coordinates", "missing at"),
     engine::kSpreadParam,
     {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
     engine::kIdsParam,

@@ -225,15 +225,13 @@ CommandResult cmd_story_unlink(Engine& engine, const engine::DeclaredView& param
 namespace {
 
 using T = engine::DeclaredType;
-constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
 // A story by id, read in the handlers' words ("missing story"); the new
 // frame's corners lie within the widest spread.
 const engine::ParamDecl kPlaceMembers[] = {
     {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .hint = "parent",
      .fault_words = "`story` must be a non-negative integer"},
-    {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+    engine::rect_param("rect", {}, "missing rect"),
     {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
 };
 const engine::ParamList kPlace{kPlaceMembers};

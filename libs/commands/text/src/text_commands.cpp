@@ -18,7 +18,6 @@ constexpr std::string_view kStoryDirectionMenu[] = {"Type", "Story Column Direct
 constexpr std::string_view kTypeMenu[] = {"Type"};
 
 using T = engine::DeclaredType;
-constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
 // Frames, stories and offsets are read in the handlers' own words ("missing
 // frame", "`story` must be a non-negative integer"), a point within the
@@ -29,9 +28,9 @@ constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .requir
                                    .fault_words = "`frame` must be a non-negative integer"};
 constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0,
                                         .fault_words = "`frame` must be a non-negative integer"};
-constexpr engine::ParamDecl kPoint{.name = "point", .type = T::kArray, .required = true, .minimum = -kReach,
-                                   .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true,
-                                   .hint = "x, y; spread coordinates"};
+constexpr engine::ParamDecl kPoint = engine::point_param("point", "x, y; spread coordinates", "missing `point`");
+// Select Word and Select Text Unit name a point left out in their own words.
+constexpr engine::ParamDecl kUnitPoint = engine::point_param("point", "x, y; spread coordinates", "missing point");
 constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .required = true, .minimum = 0,
                                    .fault_words = "`story` must be a non-negative integer"};
 constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0,
@@ -50,12 +49,14 @@ constexpr engine::ParamDecl offset(std::string_view name, bool required, std::st
 
 const engine::ParamDecl kPointMembers[] = {kFrame, kPoint};
 const engine::ParamList kAtPoint{kPointMembers};
+const engine::ParamDecl kWordAtPointMembers[] = {kFrame, kUnitPoint};
+const engine::ParamList kWordAtPoint{kWordAtPointMembers};
 const engine::ParamDecl kReleaseMembers[] = {
     kFrame, kPoint, {.name = "moved", .type = T::kBool, .required = true}, flag("copy")};
 const engine::ParamList kRelease{kReleaseMembers};
 constexpr std::string_view kUnits[] = {"word", "line", "paragraph", "story"};
 const engine::ParamDecl kSelectAtMembers[] = {
-    kFrame, kPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_words = "unknown unit `{}` (word, line, paragraph or story)"}};
+    kFrame, kUnitPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_words = "unknown unit `{}` (word, line, paragraph or story)"}};
 const engine::ParamList kSelectAt{kSelectAtMembers};
 // Offsets left out are the story's start; past its end, its end.
 const engine::ParamDecl kSelectMembers[] = {kStory, offset("anchor", false, "`anchor` must be a UTF-8 byte offset (a non-negative integer)"), offset("focus", false, "`focus` must be a UTF-8 byte offset (a non-negative integer)")};
@@ -176,7 +177,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        cmd_text_extend_to, true, false, {}, &kAtPoint},
       {std::nullopt, "text.selectWord", "Select Word", {},
        "{frame, point} \u2014 the word (or run of spaces) under the point", require_document, cmd_text_select_word, true,
-       false, {}, &kAtPoint},
+       false, {}, &kWordAtPoint},
       {std::nullopt, "text.selectAt", "Select Text Unit", {},
        "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
        "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
