@@ -39,7 +39,7 @@ constexpr ParamDecl pref_flag(std::string_view name) {
 }
 // Font families by their names.
 constexpr ParamDecl pref_names(std::string_view name) {
-  return {.name = name, .type = T::kArray, .element = T::kString, .own_check = true, .length = kNameLength};
+  return {.name = name, .type = T::kArray, .element = T::kString, .length = kNameLength, .reader_type = "a sequence"};
 }
 const ParamDecl kPrefsMembers[] = {
     pref_flag("showHiddenCharacters"),

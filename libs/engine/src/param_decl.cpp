@@ -150,7 +150,13 @@ bool integer_word(std::string_view word) {
 std::optional<std::string> reader_fault(const ParamDecl& d, DeclaredType type, const json::Value& v) {
   json::ReadContext ctx;
   ctx.null_as_unit_value = d.null_as_unit_value;
-  const std::string_view word = d.reader_type;
+  std::string_view word = d.reader_type;
+  // An element of a list that reader reads is named by its kind.
+  if (d.type == DeclaredType::kArray && type != DeclaredType::kArray) {
+    if (type == DeclaredType::kString) word = "a string";
+    else if (type == DeclaredType::kBool) word = "a boolean";
+    else return std::nullopt;
+  }
   const auto wrong = [&] { return std::optional<std::string>(json::invalid_type(v, word, ctx).message); };
   switch (type) {
     case DeclaredType::kBool: return v.is_bool() ? std::nullopt : wrong();
@@ -163,7 +169,7 @@ std::optional<std::string> reader_fault(const ParamDecl& d, DeclaredType type, c
       if (const double n = *v.get_f64(); n < d.minimum || n > d.maximum)
         return json::invalid_value(v, word, ctx).message;
       return std::nullopt;
-    case DeclaredType::kArray:
+    case DeclaredType::kArray: return v.is_array() ? std::nullopt : wrong();
     case DeclaredType::kObject:
     case DeclaredType::kAny: break;
   }

@@ -299,6 +299,7 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
        .null_as_unit_value = true},
       {.name = "prefix", .type = T::kString, .reader_type = "a string", .null_as_unit_value = true},
       {.name = "margins", .type = T::kObject, .members = kEdges, .reader_type = "struct Margins"},
+      {.name = "fonts", .type = T::kArray, .element = T::kString, .reader_type = "a sequence"},
       {.name = "frame", .type = T::kArray, .minimum = -100, .maximum = 100, .element = T::kNumber, .items = {4, 0},
        .shape_words = "an array of four numbers [x0, y0, x1, y1]"},
   };
@@ -364,6 +365,9 @@ TEST(DeclaredParams, AMembersOwnWordsCoverEveryFault) {
       // A float's range is the declaration's, not its reader's.
       {R"({"position": 1, "margins": {"top": -1, "bottom": 1}})", "`margins.top` must be from 0 to 100, not -1"},
       {R"({"position": 1, "margins": null})", R"({"margins":null,"position":1})"},
+      {R"({"position": 1, "fonts": "x"})", "`fonts`: invalid type: string \"x\", expected a sequence"},
+      {R"({"position": 1, "fonts": ["a", 3]})", "`fonts`: invalid type: integer `3`, expected a string"},
+      {R"({"position": 1, "fonts": [null]})", "`fonts`: invalid type: null, expected a string"},
       // A list's form in its reader's words, its numbers' ranges in the
       // declaration's; further elements are passed over.
       {R"({"position": 1, "frame": "x"})", "`frame` must be an array of four numbers [x0, y0, x1, y1]"},

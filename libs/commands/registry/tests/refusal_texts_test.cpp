@@ -198,6 +198,8 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"frame.grid", R"({"cols":2})", "frame.grid`: missing rect"},
       {"prefs.set", R"({"showHiddenCharacters":null})",
        "prefs.set`: `showHiddenCharacters`: invalid type: null, expected a boolean"},
+      {"prefs.set", R"({"favoriteFonts":["Arial",3]})",
+       "prefs.set`: `favoriteFonts`: invalid type: integer `3`, expected a string"},
       // Past the largest page, in the range describe lists (it was "from
       // -15552 to 15552 pt", where below 0 is brought to 0, below 1 to 1).
       {"object.stroke", R"({"ids":[25],"weight":20000})", "object.stroke`: `weight` must be from 0 to 15552 pt, not 20000"},
