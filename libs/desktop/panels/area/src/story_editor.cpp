@@ -305,7 +305,12 @@ void show_story_editor(AppState& state, uikit::Window& window) {
       if (composed->overset) overset = static_cast<std::size_t>(*composed->overset);
 
   const std::string title = story_editor_title(count_words(story.text)) + "###story_editor";
-  ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
+  // 560 × 520 where the screen has room; on a smaller one the first
+  // showing stays on it, its bottom edge and grip not beyond the window's.
+  const ImVec2 screen = ImGui::GetMainViewport()->WorkSize;
+  ImGui::SetNextWindowSize(ImVec2(std::min(560.0f, std::max(screen.x - 80, 200.0f)),
+                                  std::min(520.0f, std::max(screen.y - 80, 150.0f))),
+                           ImGuiCond_FirstUseEver);
   bool open = true;
   std::optional<PendingStoryEdit> edit;
   if (ImGui::Begin(title.c_str(), &open)) {

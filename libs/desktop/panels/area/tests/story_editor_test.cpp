@@ -5,6 +5,8 @@
 // ids becomes active, and an overset story shows its note.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/area/story_editor.hpp"
 
@@ -198,6 +200,25 @@ TEST_F(StoryEditor, AnOversetStoryCountsTheCharactersThatDontFit) {
   ASSERT_TRUE(note);
   EXPECT_TRUE(note->ends_with(" characters don't fit")) << *note;
   EXPECT_GT(std::stoul(*note), 0u);
+}
+
+// On a small screen the editor opens whole within the window: its default
+// 520 points from its place 60 down reached past a 564-point window's
+// bottom, with its lower edge and grip out of reach.
+TEST(StoryEditorWindow, OpensWithinASmallWindow) {
+  PanelWindow panel{[](AppState& s, uikit::Window& w) { show_story_editor(s, w); }, 892, 564};
+  panel.text_document("one two");
+  const engine::DocumentSlot* slot = engine::active_slot(panel.state.engine);
+  ASSERT_TRUE(slot && slot->selection.text);
+  panel.state.transients.story_editor_story = slot->selection.text->story.value;
+  panel.state.transients.story_editor_document = slot->uid;
+  panel.frame();
+  panel.frame();
+  const ImGuiWindow* editor = ImGui::FindWindowByName("###story_editor");
+  ASSERT_TRUE(editor);
+  EXPECT_LE(editor->Pos.y + editor->Size.y, 564.0f);
+  EXPECT_LE(editor->Pos.x + editor->Size.x, 892.0f);
+  EXPECT_GT(editor->Size.y, 300.0f) << "it keeps room for the text";
 }
 
 }  // namespace
