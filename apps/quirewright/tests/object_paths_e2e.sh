@@ -73,6 +73,17 @@ press ctrl+z
 until_holds '(.rotation | round) == 0' rotation || fail "Ctrl+Z after Rotate left the frame at $(jq .rotation "$t/held.json")°"
 ok "Object > Transform > Move… and Rotate… typed into (3 and 1p6 in picas) move the frame by 36 and 18 pt and turn it by 90°, a step each"
 
+# A form of the Object menu acts on the selection: no rows for ids.
+pick_menu Object "Corner Options…"
+until_ui '.dialog.id == "cmd:object.cornerOptions" and .widgets.dialog_shape != null' ||
+  fail "Object > Corner Options… opened $(jq -c .dialog "$t/now.json")"
+[ "$(jq -c '[.widgets | keys[] | select(. == "dialog_ids" or . == "dialog_id")]' "$t/now.json")" = "[]" ] ||
+  fail "Corner Options shows rows for ids: $(jq -c '[.widgets | keys[] | select(startswith("dialog_"))]' "$t/now.json")"
+dialog_fits "Corner Options"
+press Escape
+until_ui '.dialog == null' || fail "Escape left Corner Options open"
+ok "Object > Corner Options… opens on the selection, with no rows for ids"
+
 # --- the ruler's units from its menu -------------------------------------------------------
 app --method ui.inspect >"$t/now.json"
 read -r rx ry < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] - 8) | floor)"' "$t/now.json")

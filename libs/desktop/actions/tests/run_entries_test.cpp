@@ -208,7 +208,10 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
     json::Value typed = json::Value::empty_object();
     for (const CommandFormField& f : fields) {
       const std::string where = item.id + " " + f.key;
-      EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_" + f.key)) << where << ": no field drawn";
+      // The objects the selection stands for have no row: the form acts
+      // on the selection.
+      EXPECT_EQ(find_widget_rect((*window)->widget_store(), "dialog_" + f.key).has_value(), !f.selection_target)
+          << where << (f.selection_target ? ": a row for the ids the selection stands for" : ": no field drawn");
       switch (f.editor) {
         case FormEditor::boolean: typed.set(f.key, true); break;
         case FormEditor::choice:

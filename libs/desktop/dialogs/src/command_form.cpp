@@ -23,6 +23,7 @@
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -168,7 +169,12 @@ CommandFormField command_form_field(const engine::ParamDecl& decl) {
 std::vector<CommandFormField> command_form_fields(const engine::CommandDescriptor& command) {
   std::vector<CommandFormField> fields;
   if (!command.declared) return fields;
-  for (const engine::ParamDecl& decl : command.declared->members) fields.push_back(command_form_field(decl));
+  for (const engine::ParamDecl& decl : command.declared->members) {
+    CommandFormField field = command_form_field(decl);
+    field.selection_target = command.check == &engine::require_selection && !decl.required &&
+                             (decl.name == "ids" || decl.name == "id");
+    fields.push_back(std::move(field));
+  }
   return fields;
 }
 
@@ -430,6 +436,7 @@ void suggested_field(DialogFrame& frame, const CommandFormField& field, std::str
 // menu's lettering, which some languages call it by ("Texto").
 void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields) {
   for (const CommandFormField& field : fields) {
+    if (field.selection_target) continue;
     dialog_grid_row();
     dialog_grid_cell();
     std::string label = field.key == "type"

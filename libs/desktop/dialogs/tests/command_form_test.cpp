@@ -179,6 +179,32 @@ TEST(CommandForm, ARealCommandRunsFromItsForm) {
   EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 3u);
 }
 
+// The form of a command that acts on the selection (Corner Options, Object
+// Export Options) shows no row for the ids that stand in its place: OK acts
+// on the selected frame. Ids given from outside are still sent.
+TEST(CommandForm, AFormOnTheSelectionShowsNoRowForIds) {
+  AppState state = dialog_state(1);
+  json::Value made =
+      engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [10, 10, 90, 90]})")).value();
+  const std::uint64_t frame = made["id"].get_u64().value_or(0);
+  engine::active_slot(state.engine)->selection.items = {frame};
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:object.cornerOptions", json::Value::empty_object());
+  d.frames();
+  for (std::string_view raw : {"dialog_ids", "dialog_id"})
+    EXPECT_FALSE(find_widget_rect(window->widget_store(), raw)) << raw;
+  (void)d.rect("dialog_size");
+  d.retype("dialog_size", "9");
+  d.click("dialog_ok");
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back(), std::pair(std::string("object.cornerOptions"), parse(R"({"size": 9})")));
+  const std::vector<CommandFormField> fields =
+      command_form_fields(*state.engine.table().find("object.cornerOptions"));
+  EXPECT_SAME_JSON(build_command_form_params(fields, parse(R"({"ids": "[1, 2]"})")), parse(R"({"ids": [1, 2]})"));
+}
+
 // OK on a form whose command only asks shows its answer on the status line
 // (the form closing was all there was to see); a command that changes the
 // document leaves the status line to the command path.

@@ -61,6 +61,10 @@ struct CommandFormField {
   bool whole = false;
   // The records a `lookup` field names.
   engine::Lookup lookup = engine::Lookup::kNone;
+  // The objects a command that acts on the selection is given in its
+  // place ("ids", "id"): the form acts on the selection and shows no row
+  // for them; a value given from outside is still sent.
+  bool selection_target = false;
   bool operator==(const CommandFormField&) const = default;
 };
 
