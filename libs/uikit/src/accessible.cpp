@@ -501,9 +501,13 @@ struct Builder {
 
   // A plain text as a label under the window it was drawn in, unless it
   // was drawn inside a widget (see `widget_at`): it is then that widget's
-  // caption, its name when it gives none.
+  // caption, its name when it gives none. The widget is found from what
+  // shows of the text, as a widget's rectangle is what shows of it: a
+  // label half scrolled out of its area was a second label of the same
+  // words beside the one recorded, and named the field after it.
   int text_node(const PlainText& t, std::map<std::string, int, std::less<>>& ids) {
-    if (const std::string* widget = widget_at(t.layer, ImVec2((t.min.x + t.max.x) / 2, (t.min.y + t.max.y) / 2))) {
+    const ImVec2 shown_centre((t.shown_min.x + t.shown_max.x) / 2, (t.shown_min.y + t.shown_max.y) / 2);
+    if (const std::string* widget = widget_at(t.layer, shown_centre)) {
       std::string& caption = captions[*widget];
       caption += (caption.empty() ? "" : " ") + t.text;
       return -1;

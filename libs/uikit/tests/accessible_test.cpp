@@ -611,6 +611,38 @@ TEST(AccessibleTree, PlainTextsAreLabels) {
   EXPECT_FALSE(std::ranges::any_of(f.tree.nodes, [](const AccessNode& n) { return n.id.starts_with("text:"); }));
 }
 
+// A named label scrolled part way out of its area is one label, however
+// much of it shows: the text drawn in it is its caption, where the text
+// once stood beside it as a second label of the same words (the part cut
+// off its record moved the text's middle outside it), which then named the
+// field after it in place of the label recorded for it.
+TEST(AccessibleTree, ALabelScrolledPartWayOutOfItsAreaIsOneLabel) {
+  for (const float scroll : {0.f, 8.f, 14.f}) {
+    Fixture f;
+    std::string frame = "2";
+    f.frames([&](Window& w) {
+      keep_texts(w.widget_store(), true);
+      ImGui::SetCursorScreenPos(ImVec2(50, 50));
+      ImGui::BeginChild("area", ImVec2(300, 100), false, ImGuiWindowFlags_NoScrollbar);
+      mark_scroll_area(w.widget_store());
+      ImGui::SetScrollY(scroll);
+      ImGui::AlignTextToFramePadding();
+      text({.name = "frame_label"}, "Frame");
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(60);
+      input_text({.name = "frame"}, AccessibleName("Frame"), "##frame", frame);
+      ImGui::Dummy(ImVec2(10, 400));
+      ImGui::EndChild();
+    });
+    std::vector<std::string> heard_as_frame;
+    for (const AccessNode& n : f.tree.nodes)
+      if (n.role == AccessRole::label && n.name == "Frame") heard_as_frame.push_back(n.id);
+    EXPECT_EQ(heard_as_frame, std::vector<std::string>{"frame_label"}) << "scrolled by " << scroll;
+    EXPECT_EQ(f.node("frame").labelled_by, "frame_label") << "scrolled by " << scroll;
+    EXPECT_EQ(f.node("frame_label").label_for, std::vector<std::string>{"frame"}) << "scrolled by " << scroll;
+  }
+}
+
 // A widget painted by hand says what it is by its kind, and is heard so:
 // the kind's role, the states that go with what it shows, and the actions
 // of that role (a row, a tab or a toggle is pressed; an icon that labels a

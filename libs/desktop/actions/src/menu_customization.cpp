@@ -43,7 +43,8 @@ const std::vector<MenuVisibilityRow>& cached_rows(AppState& state, const std::st
 }
 
 void show_body(DialogFrame& frame) {
-  edit_json_text_field(frame, "query", 260, tr(frame, "Search menus"));
+  // Heard by its hint, as no label stands beside it.
+  edit_json_text_field(frame, "query", dialog_heard(frame, "Search menus"), 260, tr(frame, "Search menus"));
   show_menu_visibility_rows(frame, lower_case(json_field_text(frame.dialog.fields, "query")));
 }
 

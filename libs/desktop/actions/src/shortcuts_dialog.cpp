@@ -112,7 +112,8 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
 
 void show_keyboard_shortcuts_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
-  edit_json_text_field(frame, "query", 420, tr(frame, "Search commands"));
+  // Heard by its hint, as no label stands beside it.
+  edit_json_text_field(frame, "query", dialog_heard(frame, "Search commands"), 420, tr(frame, "Search commands"));
   record_key(frame);
   const std::string recording = json_field_text(fields, "recording");
   const std::vector<ShortcutEntry>& entries = cached_entries(frame.state, json_field_text(fields, "query"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/type_controls.hpp"
@@ -24,6 +25,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "panel_walk.hpp"
 #include "whole_interface.hpp"
 
 namespace qw::desktop {
@@ -401,7 +403,8 @@ void set_scene(Interface& ui, Scene scene) {
 }
 
 // Every node that can be pressed or focused, with each panel open (in the
-// panel column or docked) and each dialog kind open, with no document, the
+// panel column or docked) and each dialog kind and section open (every
+// command form a menu opens among them), with no document, the
 // sample open, a frame selected and text selected, says what it is and is
 // named for its purpose, as a screen reader reads it while its client
 // listens (the window then keeps the texts it draws, which name the fields
@@ -452,17 +455,22 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       check(panel.id);
     }
     ui.state.ui.open_panel.reset();
-    for (std::string kind : dialog_kind_names(ui.state)) {
-      if (kind == "cmd:") kind = "cmd:layout.pageSize";
-      // A style dialog shows its sections for a style to be made.
+    // Every kind, the form of each command a menu opens one for among them.
+    for (const std::string& kind : dialog_kinds_to_walk(ui.state)) {
+      // A style dialog shows its sections for a style to be made, and
+      // Preferences those of the document as the menu opens it.
       open_dialog(ui.state, kind,
-                  kind.ends_with("StyleOptions") ? json::Value::object({{"new", true}}) : json::Value::empty_object());
+                  kind.ends_with("StyleOptions") ? json::Value::object({{"new", true}})
+                  : kind == "preferences"        ? preferences_dialog_fields(ui.state)
+                                                 : json::Value::empty_object());
       ui.frames(4);
       check(kind);
-      // Each section of a dialog of sections, as its list picks it.
+      // Each section of a dialog of sections, as its list picks it, those
+      // scrolled out of the list too.
       std::vector<std::string> sections;
-      for (const uikit::AccessNode& n : ui.tree().nodes)
-        if (n.id.starts_with("dialog_section_")) sections.push_back(n.id.substr(std::string_view("dialog_section_").size()));
+      ui.tree();
+      for (const auto& [name, rect] : uikit::recent_widget_rects(ui.window->widget_store()))
+        if (name.starts_with("dialog_section_")) sections.push_back(name.substr(std::string_view("dialog_section_").size()));
       for (const std::string& section : sections) {
         if (!ui.state.dialog) break;
         ui.state.dialog->fields.set("section", section);

@@ -38,9 +38,10 @@ json::Value shown_value(const DialogFrame& frame, const CharAttrFieldContext& co
   return get_dialog_char_attr(context.effective_values, frame.dialog, name);
 }
 
-void row_label(DialogFrame& frame, std::string_view label) {
+// A new row's label cell; the words its field is heard by.
+uikit::AccessibleName row_label(DialogFrame& frame, std::string_view label) {
   dialog_grid_row();
-  dialog_label_cell(frame, label);
+  return dialog_label_cell(frame, label);
 }
 
 doc::FeatureList feature_list(const json::Value& value) {
@@ -61,12 +62,12 @@ json::Value feature_json(const doc::FeatureList& list) {
 template <class Entries>
 // `list_height`, when given, is the most the open list may take (the
 // toolkit's default is eight rows).
-void choice_box(DialogFrame& frame, std::string_view name, std::string_view face, float width, Entries entries,
-                float list_height = 0) {
+void choice_box(DialogFrame& frame, std::string_view name, const uikit::AccessibleName& heard, std::string_view face,
+                float width, Entries entries, float list_height = 0) {
   ImGui::SetNextItemWidth(width);
   if (list_height > 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, list_height));
   const std::string id = "##" + widget_name(name);
-  const bool open = begin_dialog_combo(frame, id, face, widget_name(name));
+  const bool open = begin_dialog_combo(frame, id, face, widget_name(name), heard);
   if (!open) return;
   entries();
   ImGui::EndCombo();
@@ -149,7 +150,7 @@ void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldConte
 }
 
 void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::span<const CharAttrChoice> choices) {
+                                  const uikit::AccessibleName& heard, std::span<const CharAttrChoice> choices) {
   const json::Value shown = shown_value(frame, context, name);
   std::string face;
   for (const CharAttrChoice& c : choices)
@@ -157,7 +158,7 @@ void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext
       face = tr(frame, c.label);
       break;
     }
-  choice_box(frame, name, face, 200, [&] {
+  choice_box(frame, name, heard, face, 200, [&] {
     unset_entry(frame, context, name, shown);
     for (std::size_t i = 0; i < choices.size(); ++i)
       if (dialog_selectable(frame, widget_name(name) + "_" + std::to_string(i), tr(frame, choices[i].label),
@@ -192,7 +193,8 @@ void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext
 }
 
 void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::optional<std::string_view> first, const doc::Document& document) {
+                                  const uikit::AccessibleName& heard, std::optional<std::string_view> first,
+                                  const doc::Document& document) {
   std::vector<CharAttrChoice> choices;
   if (first) choices.push_back({json::Value(""), *first});
   // Swatch names are the document's own: shown as they are, the built-in
@@ -207,7 +209,7 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
       face = c.value == json::Value("") ? tr(frame, c.label) : std::string(c.label);
       break;
     }
-  choice_box(frame, name, face, 200, [&] {
+  choice_box(frame, name, heard, face, 200, [&] {
     unset_entry(frame, context, name, shown);
     for (std::size_t i = 0; i < choices.size(); ++i) {
       const std::string label = first && i == 0 ? tr(frame, choices[i].label) : std::string(choices[i].label);
@@ -221,7 +223,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
   {
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
-    row_label(frame, "Font Family:");
+    const uikit::AccessibleName family_heard = row_label(frame, "Font Family:");
     // The interface's one list of families: sorted, hidden ones left out.
     const std::vector<FontFamilyEntry>& families = font_family_list(frame.state);
     // No family reads "—"; an installed one by its own name unless names
@@ -229,7 +231,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
     const std::string family_face =
         font_family_access_label(families, family, frame.state.engine.prefs.show_font_names_in_english);
     choice_box(
-        frame, "fontFamily", family_face, 200,
+        frame, "fontFamily", family_heard, family_face, 200,
         [&] {
           unset_entry(frame, context, "fontFamily", family_value);
           if (std::optional<std::string> picked = show_font_family_combo(frame.state, frame.window, families, family, 200))
@@ -237,7 +239,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
         },
         kFontComboPopupHeight);
 
-    row_label(frame, "Font Style:");
+    const uikit::AccessibleName style_heard = row_label(frame, "Font Style:");
     const json::Value style_value = shown_value(frame, context, "fontStyle");
     const std::string style = style_value.is_string() ? *style_value.as_string() : std::string();
     if (context.unset_allowed && family.empty()) {
@@ -245,13 +247,13 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
       const std::string key = field_key("fontStyle");
       DialogState probe{frame.dialog.id, json::Value::object({{key, typed}}), frame.dialog.unit};
       DialogFrame inner{frame.state, frame.window, probe, frame.width};
-      edit_json_text_field(inner, key, 200);
+      edit_json_text_field(inner, key, style_heard, 200);
       if (std::string now = json_field_text(probe.fields, key); now != typed) {
         const std::string_view trimmed = utf8::trim_white_space(now);
         set_dialog_char_attr(frame.dialog, "fontStyle", trimmed.empty() ? json::Value() : json::Value(now));
       }
     } else {
-      choice_box(frame, "fontStyle", style, 200, [&] {
+      choice_box(frame, "fontStyle", style_heard, style, 200, [&] {
         unset_entry(frame, context, "fontStyle", style_value);
         const std::vector<fonts::StyleTraits> styles = fonts::list_font_family_styles(resolver_for(frame.state), family);
         for (std::size_t i = 0; i < styles.size(); ++i)
@@ -265,21 +267,21 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
     edit_dialog_char_attr_number(frame, context, "Size:", "size", " pt", 1, 0.1, 1296);
     row_label(frame, "Leading:");
     edit_dialog_char_attr_number(frame, context, "Leading:", "leading", " pt", 1, 0, 5000);
-    row_label(frame, "Kerning:");
+    const uikit::AccessibleName kerning_heard = row_label(frame, "Kerning:");
     const std::array<CharAttrChoice, 3> kerning = {
         CharAttrChoice{json::Value::object({{"kind", "metrics"}}), "Metrics"},
         {json::Value::object({{"kind", "optical"}}), "Optical"},
         {json::Value::object({{"kind", "none"}}), "0"}};
-    edit_dialog_char_attr_choice(frame, context, "kerning", kerning);
+    edit_dialog_char_attr_choice(frame, context, "kerning", kerning_heard, kerning);
     row_label(frame, "Tracking:");
     edit_dialog_char_attr_number(frame, context, "Tracking:", "tracking", "", 1, -1000, 10000);
-    row_label(frame, "Case:");
+    const uikit::AccessibleName case_heard = row_label(frame, "Case:");
     const std::array<CharAttrChoice, 4> caps = {CharAttrChoice{json::Value("normal"), "Normal"},
                                                 {json::Value("allCaps"), "All Caps"},
                                                 {json::Value("smallCaps"), "Small Caps"},
                                                 {json::Value("openTypeAllSmallCaps"), "OpenType All Small Caps"}};
-    edit_dialog_char_attr_choice(frame, context, "capitalization", caps);
-    row_label(frame, "Position:");
+    edit_dialog_char_attr_choice(frame, context, "capitalization", case_heard, caps);
+    const uikit::AccessibleName position_heard = row_label(frame, "Position:");
     const std::array<CharAttrChoice, 7> positions = {CharAttrChoice{json::Value("normal"), "Normal"},
                                                      {json::Value("superscript"), "Superscript"},
                                                      {json::Value("subscript"), "Subscript"},
@@ -287,7 +289,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
                                                      {json::Value("otSubscript"), "OpenType Subscript"},
                                                      {json::Value("otNumerator"), "OpenType Numerator"},
                                                      {json::Value("otDenominator"), "OpenType Denominator"}};
-    edit_dialog_char_attr_choice(frame, context, "position", positions);
+    edit_dialog_char_attr_choice(frame, context, "position", position_heard, positions);
   }
 }
 
@@ -327,10 +329,10 @@ void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldCont
   edit_dialog_char_attr_number(frame, context, "Baseline Shift:", "baselineShift", " pt", 1, -5000, 5000);
   row_label(frame, "Skew:");
   edit_dialog_char_attr_number(frame, context, "Skew:", "skew", "\u00b0", 1, -85, 85);
-  row_label(frame, "Language:");
+  const uikit::AccessibleName language_heard = row_label(frame, "Language:");
   std::vector<CharAttrChoice> languages;
   for (std::string_view name : doc::language_choices()) languages.push_back({json::Value(std::string(name)), name});
-  edit_dialog_char_attr_choice(frame, context, "language", languages);
+  edit_dialog_char_attr_choice(frame, context, "language", language_heard, languages);
 }
 
 void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
@@ -363,7 +365,7 @@ void show_figure_style_combo(DialogFrame& frame, doc::FeatureList& list, bool& c
   for (const auto& [id, label] : kFigureStyles)
     if (id == figure) face = tr(frame, label);
   ImGui::SetNextItemWidth(180);
-  if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures", tr(frame, "Figure Style:"))) {
+  if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures", dialog_heard(frame, "Figure Style:"))) {
     for (const auto& [id, label] : kFigureStyles)
       if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
         const doc::FeatureList before = list;
@@ -444,8 +446,8 @@ void show_line_options(DialogFrame& frame, const CharAttrFieldContext& context, 
   edit_dialog_char_attr_number(frame, context, "Weight:", w + "Weight", " pt", 1, 0, 800);
   row_label(frame, "Offset:");
   edit_dialog_char_attr_number(frame, context, "Offset:", w + "Offset", " pt", 1, -800, 800);
-  row_label(frame, "Color:");
-  edit_dialog_char_attr_swatch(frame, context, w + "Color", "(Text Color)", document);
+  const uikit::AccessibleName color_heard = row_label(frame, "Color:");
+  edit_dialog_char_attr_swatch(frame, context, w + "Color", color_heard, "(Text Color)", document);
   row_label(frame, "Tint:");
   edit_dialog_char_attr_number(frame, context, "Tint:", w + "Tint", "%", 100, 0, 100);
 }

@@ -59,12 +59,14 @@ void show_working_space_choices(DialogFrame& frame, const json::Value& profiles,
     }
 }
 
-void profile_combo(DialogFrame& frame, std::string_view key, std::string_view kind) {
+void profile_combo(DialogFrame& frame, std::string_view key, std::string_view kind,
+                   const uikit::AccessibleName& heard) {
   json::Value& fields = frame.dialog.fields;
   const std::string current = json_field_text(fields, key);
   ImGui::SetNextItemWidth(260);
   const std::string id = "##" + std::string(key);
-  const bool open = begin_dialog_combo(frame, id, shown_profile_name(frame, current), "dialog_" + std::string(key));
+  const bool open =
+      begin_dialog_combo(frame, id, shown_profile_name(frame, current), "dialog_" + std::string(key), heard);
   if (!open) return;
   show_working_space_choices(frame, fields["profiles"], kind, current, key);
   ImGui::EndCombo();
@@ -95,7 +97,7 @@ void load_profile(DialogFrame& frame) {
 }
 
 // The four rendering intents, each showing its label.
-void show_rendering_intent_choices(DialogFrame& frame) {
+void show_rendering_intent_choices(DialogFrame& frame, const uikit::AccessibleName& heard) {
   const std::array<DialogChoice, 4> intents = {DialogChoice{"perceptual", tr(frame, "Perceptual")},
                                                {"relative", tr(frame, "Relative Colorimetric")},
                                                {"saturation", tr(frame, "Saturation")},
@@ -106,21 +108,18 @@ void show_rendering_intent_choices(DialogFrame& frame) {
   const std::optional<color::RenderingIntent> intent =
       color::parse_rendering_intent(json_field_text(frame.dialog.fields, "intent"));
   // The toolkit's own width, as long as the longest intent needs.
-  edit_json_choice_combo_showing(frame, "intent", intents, 0,
+  edit_json_choice_combo_showing(frame, "intent", heard, intents, 0,
                                  intent ? std::string_view(intents[static_cast<std::size_t>(*intent)].label) : "");
 }
 
 // The rows of the grid: the RGB and CMYK working spaces and the intent.
 void show_color_settings_section(DialogFrame& frame) {
   dialog_grid_row();
-  dialog_label_cell(frame, "RGB:");
-  profile_combo(frame, "rgb", "rgb");
+  profile_combo(frame, "rgb", "rgb", dialog_label_cell(frame, "RGB:"));
   dialog_grid_row();
-  dialog_label_cell(frame, "CMYK:");
-  profile_combo(frame, "cmyk", "cmyk");
+  profile_combo(frame, "cmyk", "cmyk", dialog_label_cell(frame, "CMYK:"));
   dialog_grid_row();
-  dialog_label_cell(frame, "Intent:");
-  show_rendering_intent_choices(frame);
+  show_rendering_intent_choices(frame, dialog_label_cell(frame, "Intent:"));
 }
 
 void show_color_settings_body(DialogFrame& frame) {
@@ -198,7 +197,7 @@ float show_color_picker_values(DialogFrame& frame, PickerRgb& now, float width) 
   const std::string digits = picker_hex(now).substr(1);
   DialogState probe{frame.dialog.id, json::Value::object({{"hexDigits", digits}}), frame.dialog.unit};
   DialogFrame inner{frame.state, frame.window, probe, frame.width};
-  edit_json_text_field(inner, "hexDigits", kField, {}, tr(frame, "Hex Value"));
+  edit_json_text_field(inner, "hexDigits", dialog_heard(frame, "Hex Value"), kField);
   if (const std::string typed = json_field_text(probe.fields, "hexDigits"); typed != digits)
     if (std::optional<PickerRgb> c = picker_color(typed)) now = *c;
   y += ImGui::GetFrameHeight();

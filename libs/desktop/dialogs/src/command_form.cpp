@@ -351,14 +351,16 @@ std::string number_range(const DialogFrame& frame, const CommandFormField& field
 }
 
 // A number's text field with its declared range (the largest figures a
-// field can hold where none is declared): the hint says what its
-// declaration says of it, the tooltip its range.
-void number_field(DialogFrame& frame, const CommandFormField& field) {
-  edit_json_ranged_number_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field),
-                                std::isfinite(field.minimum) ? field.minimum : -1e9,
+// field can hold where none is declared), heard by its row's label: the
+// hint says what its declaration says of it, the tooltip its range; to
+// assistive technology both describe it.
+void number_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard) {
+  const std::string hint = shown_command_form_hint(frame.state.ui.language, field);
+  edit_json_ranged_number_field(frame, field.key, heard, 240, hint, std::isfinite(field.minimum) ? field.minimum : -1e9,
                                 std::isfinite(field.maximum) ? field.maximum : 1e9);
-  if (const std::string range = number_range(frame, field); !range.empty())
-    control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
+  const std::string range = number_range(frame, field);
+  if (!range.empty()) control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
+  if (!hint.empty()) uikit::describe_last_widget(frame.window.widget_store(), range.empty() ? hint : hint + ", " + range);
 }
 
 template <class Records>
@@ -412,16 +414,24 @@ std::vector<DialogChoice> lookup_choices(const AppState& state, engine::Lookup l
   return choices;
 }
 
+// A text field heard by its row's label, its hint shown while it is empty
+// and describing it to assistive technology.
+void hinted_text_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard,
+                       float width) {
+  const std::string hint = shown_command_form_hint(frame.state.ui.language, field);
+  edit_json_text_field(frame, field.key, heard, width, hint);
+  uikit::describe_last_widget(frame.window.widget_store(), hint);
+}
+
 // A text field beside a list of the values its declaration suggests: a
 // pick puts the value in the field, where it may be typed over.
-void suggested_field(DialogFrame& frame, const CommandFormField& field, std::string_view label) {
+void suggested_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard) {
   const float button = ImGui::GetFrameHeight();
-  edit_json_text_field(frame, field.key, 240 - button - ImGui::GetStyle().ItemInnerSpacing.x,
-                       shown_command_form_hint(frame.state.ui.language, field));
+  hinted_text_field(frame, field, heard, 240 - button - ImGui::GetStyle().ItemInnerSpacing.x);
   ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
   const std::string name = "dialog_" + field.key + "_suggested";
   ImGui::SetNextItemWidth(button);
-  if (!begin_dialog_combo(frame, "##" + name, "", name, label)) return;
+  if (!begin_dialog_combo(frame, "##" + name, "", name, heard)) return;
   const std::string current = frame.dialog.fields.find(field.key) && frame.dialog.fields[field.key].is_string()
                                   ? *frame.dialog.fields[field.key].as_string()
                                   : std::string();
@@ -445,9 +455,8 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
     if (!field.optional) label += " *";
     ImGui::AlignTextToFramePadding();
     dialog_text(frame, label, "dialog_" + field.key + "_label");
-    // A field is heard by its hint, which says what to type; one with none
-    // by the label beside it.
-    if (shown_command_form_hint(frame.state.ui.language, field).empty()) say_row_label(label);
+    // Each field is heard by the label beside it; its hint describes it.
+    const uikit::AccessibleName heard(label);
     dialog_grid_cell();
     switch (field.editor) {
       case FormEditor::boolean: boolean_field(frame, field, label); break;
@@ -456,18 +465,18 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
         // Each value labelled in words ("zoomIn" reads "Zoom in"); the
         // value itself is what is stored and sent.
         for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
-        edit_json_choice_combo(frame, field.key, choices);
+        edit_json_choice_combo(frame, field.key, heard, choices);
         break;
       }
-      case FormEditor::lookup: edit_json_choice_combo(frame, field.key, lookup_choices(frame.state, field.lookup)); break;
-      case FormEditor::number: number_field(frame, field); break;
-      case FormEditor::suggested: suggested_field(frame, field, label); break;
+      case FormEditor::lookup:
+        edit_json_choice_combo(frame, field.key, heard, lookup_choices(frame.state, field.lookup));
+        break;
+      case FormEditor::number: number_field(frame, field, heard); break;
+      case FormEditor::suggested: suggested_field(frame, field, heard); break;
       case FormEditor::list:
       case FormEditor::number_or_list:
       case FormEditor::colour:
-      case FormEditor::text:
-        edit_json_text_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field));
-        break;
+      case FormEditor::text: hinted_text_field(frame, field, heard, 240); break;
     }
   }
 }

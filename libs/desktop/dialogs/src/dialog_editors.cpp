@@ -88,8 +88,6 @@ struct DialogLayoutState {
   // one, widgets keep the place the line gives them.
   int line_depth = 0;
   std::vector<GridLayout> grids;  // innermost last
-  // The label of the row or line being drawn (see say_row_label).
-  std::string row_label;
   // The right ends of the space taken in by the blocks being drawn, and
   // the line depths outside them, innermost last.
   struct Block {
@@ -109,14 +107,6 @@ DialogLayoutState& layout_state() {
 }
 
 std::vector<GridLayout>& grids() { return layout_state().grids; }
-
-// The row's label, once: the first field without a name of its own takes it.
-std::string take_row_label() { return std::exchange(layout_state().row_label, {}); }
-
-// `heard`, or `otherwise` where it has no words.
-std::string heard_or(std::string heard, std::string_view otherwise) {
-  return heard.empty() ? std::string(otherwise) : heard;
-}
 
 // Moves the cursor so that `width` ends at the right edge of the space.
 void place_from_right(float width) {
@@ -201,6 +191,10 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text, float size, 
 
 std::string tr(const DialogFrame& frame, std::string_view english) { return std::string(tr(frame.state, english)); }
 
+uikit::AccessibleName dialog_heard(const DialogFrame& frame, std::string_view english) {
+  return uikit::AccessibleName(tr(frame, english));
+}
+
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
                       const std::function<bool(const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
                                                const std::string& id)>& box) {
@@ -246,17 +240,17 @@ void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::stri
     frame.dialog.fields.set(std::string(key), on);
 }
 
-void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
-                            float width, std::string_view otherwise) {
+void edit_json_choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                            std::span<const DialogChoice> choices, float width, std::string_view otherwise) {
   const std::string current = json_field_text(frame.dialog.fields, key);
   auto shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == current; });
   if (shown == choices.end() && !otherwise.empty())
     shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
-  edit_json_choice_combo_showing(frame, key, choices, width, shown != choices.end() ? shown->label : current);
+  edit_json_choice_combo_showing(frame, key, heard, choices, width, shown != choices.end() ? shown->label : current);
 }
 
-void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
-                                    float width, std::string_view face) {
+void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                                    std::span<const DialogChoice> choices, float width, std::string_view face) {
   const std::string current = json_field_text(frame.dialog.fields, key);
   // As wide as its longest choice, so that no pick shows cut.
   float needed = 0;
@@ -267,7 +261,7 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
   // Settings' Intent in Arabic). There it is as wide as its choices need.
   const float own = dialog_grid_mirrored() ? needed : ImGui::CalcItemWidth();
   ImGui::SetNextItemWidth(std::max(width > 0 ? width : own, needed));
-  const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key));
+  const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key), heard);
   if (!open) return;
   for (const DialogChoice& c : choices)
     if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))
@@ -275,8 +269,8 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
   ImGui::EndCombo();
 }
 
-void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
-                            std::optional<std::string_view> label, std::optional<DeclaredRange> bounds) {
+void edit_json_number_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                            FieldNumber kind, std::optional<DeclaredRange> bounds) {
   // The largest a length (in points) or a count may be said to reach.
   constexpr double kMostPoints = 1e6, kMostCount = 1e6;
   const double per_unit = kind == FieldNumber::length ? geom::points_per_unit(frame.dialog.unit) : 1.0;
@@ -291,13 +285,12 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
                                {.name = widget_name(key),
                                 .range = uikit::AccessRange{.value = std::clamp(value, least, most), .minimum = least,
                                                             .maximum = most, .step = 1}},
-                               uikit::AccessibleName(label ? std::string(*label) : take_row_label()),
-                               "##" + std::string(key), text, width))
+                               heard, "##" + std::string(key), text, width))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
-void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
-                                   double minimum, double maximum) {
+void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                                   float width, std::string_view hint, double minimum, double maximum) {
   const std::optional<double> read = get_json_field_as_number(frame.dialog, key);
   const double value = std::clamp(read && std::isfinite(*read) ? *read : std::clamp(0.0, minimum, maximum), minimum, maximum);
   std::string text = json_field_text(frame.dialog.fields, key);
@@ -306,34 +299,32 @@ void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, flo
                                {.name = widget_name(key),
                                 .range = uikit::AccessRange{.value = value, .minimum = minimum, .maximum = maximum,
                                                             .step = 1}},
-                               uikit::AccessibleName(heard_or(take_row_label(), hint)), "##" + std::string(key), text,
-                               width, hint))
+                               heard, "##" + std::string(key), text, width, hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
-void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
-                          std::optional<std::string_view> label) {
+void edit_json_text_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                          std::string_view hint) {
   std::string text = json_field_text(frame.dialog.fields, key);
   // Alone on its line in a mirrored page, it ends at the right edge.
   if (frame.mirrored && width > 0) place_from_right(width);
   // What it shows, for control clients and assistive technology alike.
-  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)},
-                               uikit::AccessibleName(label ? std::string(*label) : heard_or(take_row_label(), hint)),
-                               "##" + std::string(key), text, width, hint))
+  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, heard, "##" + std::string(key), text, width,
+                               hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
-void edit_json_name_field(DialogFrame& frame, std::string_view key, float width, NameList kind) {
+void edit_json_name_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                          NameList kind) {
   const std::string_view language = frame.state.ui.language;
   std::string text(shown_name(language, json_field_text(frame.dialog.fields, key), kind));
   if (frame.mirrored && width > 0) place_from_right(width);
-  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, uikit::AccessibleName(take_row_label()),
-                               "##" + std::string(key), text, width))
+  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, heard, "##" + std::string(key), text, width))
     frame.dialog.fields.set(std::string(key), std::string(stored_name(language, text.c_str(), kind)));
 }
 
-void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
-  edit_json_text_field(frame, key, width);
+void edit_json_measure_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width) {
+  edit_json_text_field(frame, key, heard, width);
   if (!ImGui::IsItemDeactivated()) return;
   if (std::optional<double> points = get_json_field_as_measure(frame.dialog, key); points && std::isfinite(*points))
     frame.dialog.fields.set(std::string(key), geom::format_length(frame.dialog.unit, 3, *points));
@@ -500,9 +491,9 @@ void record_painted_face(DialogFrame& frame, std::string_view name, std::string_
 
 }  // namespace
 
-bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face) {
+bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                      std::string_view id, std::string_view face) {
   const std::string label(id);
-  const uikit::AccessibleName heard(as.label ? std::string(*as.label) : take_row_label());
   if (!dialog_reads_right_to_left(frame))
     return uikit::begin_combo(as, heard, label.c_str(), std::string(face).c_str());
   // The toolkit's box, empty, reflected across its middle: its arrow and
@@ -543,12 +534,11 @@ float combo_width_holding(DialogFrame& frame, std::string_view face) {
 }
 
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,
-                        std::optional<std::string_view> named) {
+                        const uikit::AccessibleName& heard) {
   const std::string label(id);
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(frame, face)));
-  if (dialog_reads_right_to_left(frame)) return begin_face_combo(frame, {.name = name, .label = named}, label, face);
-  const uikit::AccessibleName heard(named ? std::string(*named) : take_row_label());
+  if (dialog_reads_right_to_left(frame)) return begin_face_combo(frame, {.name = name}, heard, label, face);
   if (!needs_bidi(face)) return uikit::begin_combo({.name = name}, heard, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.
   const bool open = uikit::begin_combo({.name = name, .value = face}, heard, label.c_str(), "");
@@ -669,10 +659,7 @@ bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int column
   return begin_grid(id, columns, frame.mirrored, row_gap, column_gap);
 }
 
-void say_row_label(std::string_view shown) { layout_state().row_label = shown; }
-
 void dialog_grid_row() {
-  say_row_label({});
   if (!grids().empty()) {
     GridLayout& grid = grids().back();
     close_cell(grid);
@@ -734,7 +721,6 @@ void dialog_grid_overflowing(const std::function<void()>& contents) {
 }
 
 void end_dialog_grid() {
-  say_row_label({});
   if (grids().empty()) {
     ImGui::EndTable();
     ImGui::PopStyleVar();

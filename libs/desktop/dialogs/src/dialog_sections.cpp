@@ -80,10 +80,11 @@ void dialog_note(DialogFrame& frame, std::string_view text, float size) {
   uikit::region({.name = "dialog_note", .label = text, .value = text}, shown.min, shown.max);
 }
 
-bool begin_entry_combo(DialogFrame& frame, std::string_view name, const std::string& face, float width) {
+bool begin_entry_combo(DialogFrame& frame, std::string_view name, const uikit::AccessibleName& heard,
+                       const std::string& face, float width) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(name);
-  return begin_face_combo(frame, {.name = uikit::label_parts(id).name}, id, face);
+  return begin_face_combo(frame, {.name = uikit::label_parts(id).name}, heard, id, face);
 }
 
 std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_view name,
@@ -96,10 +97,10 @@ std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_vi
   return picked;
 }
 
-std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
-                                       std::span<const std::string> values, std::span<const std::string> labels,
-                                       std::string_view current, float width) {
-  if (!begin_entry_combo(frame, name, face, width)) return std::nullopt;
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const uikit::AccessibleName& heard,
+                                       const std::string& face, std::span<const std::string> values,
+                                       std::span<const std::string> labels, std::string_view current, float width) {
+  if (!begin_entry_combo(frame, name, heard, face, width)) return std::nullopt;
   std::optional<std::string> picked = show_entry_choices(frame, name, values, labels, current);
   ImGui::EndCombo();
   return picked;
@@ -109,31 +110,28 @@ bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view e
   return dialog_text_button(frame, name, tr(frame, english));
 }
 
-void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
-                       const std::function<void()>& field, std::string_view name) {
-  const std::array<std::function<void()>, 2> items = {[&] {
-                                                         dialog_label(frame, english, name);
-                                                         say_row_label(tr(frame, english));
-                                                       },
-                                                       field};
+void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english, const LabelledField& field,
+                       std::string_view name) {
+  const uikit::AccessibleName heard = dialog_heard(frame, english);
+  const std::array<std::function<void()>, 2> items = {[&] { dialog_label(frame, english, name); },
+                                                       [&] { field(heard); }};
   dialog_line(frame, id, items);
-  say_row_label({});
 }
 
 void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
-                        const std::function<void()>& first_field, std::string_view second_label,
-                        const std::function<void()>& second_field, float gap) {
+                        const LabelledField& first_field, std::string_view second_label,
+                        const LabelledField& second_field, float gap) {
   const std::array<std::function<void()>, 2> pairs = {
       [&] { dialog_label_line(frame, std::string(id) + "_1", first_label, first_field); },
       [&] { dialog_label_line(frame, std::string(id) + "_2", second_label, second_field); }};
   dialog_line(frame, id, pairs, gap);
 }
 
-void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name) {
+uikit::AccessibleName dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name) {
   dialog_grid_cell();
   dialog_label(frame, english, name);
-  say_row_label(tr(frame, english));
   dialog_grid_cell();
+  return dialog_heard(frame, english);
 }
 
 }  // namespace qw::desktop

@@ -54,13 +54,15 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
 
 // A combo box drawn from named entries, recorded under `name` and each
 // entry under `name` + "_" + its index; the value picked this frame, if
-// any. An entry is marked when its value equals `current`.
-std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
-                                       std::span<const std::string> values, std::span<const std::string> labels,
-                                       std::string_view current, float width);
+// any. An entry is marked when its value equals `current`. The box is
+// heard as `heard`.
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const uikit::AccessibleName& heard,
+                                       const std::string& face, std::span<const std::string> values,
+                                       std::span<const std::string> labels, std::string_view current, float width);
 // Its two halves: the closed face (true while the list is open; the
 // caller ends the combo), and the entries inside the open list.
-bool begin_entry_combo(DialogFrame& frame, std::string_view name, const std::string& face, float width);
+bool begin_entry_combo(DialogFrame& frame, std::string_view name, const uikit::AccessibleName& heard,
+                       const std::string& face, float width);
 std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_view name,
                                               std::span<const std::string> values, std::span<const std::string> labels,
                                               std::string_view current);
@@ -68,21 +70,24 @@ std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_vi
 // A button with the translated caption, recorded under `name`.
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);
 
+// What draws a labelled field, given the label's words to be heard by.
+using LabelledField = std::function<void(const uikit::AccessibleName& heard)>;
+
 // A translated label before its field, on a line (mirrored, the label
-// stands right of its field), the field heard by it where it names nothing
-// itself; the label recorded under `name` where given.
-void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
-                       const std::function<void()>& field, std::string_view name = {});
+// stands right of its field); the field is drawn heard by the label, which
+// is recorded under `name` where given.
+void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english, const LabelledField& field,
+                       std::string_view name = {});
 
 // Two labels on a line, each before its field, `gap` between the pairs
 // (a line: mirrored, the first pair stands rightmost).
 void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
-                        const std::function<void()>& first_field, std::string_view second_label,
-                        const std::function<void()>& second_field, float gap);
+                        const LabelledField& first_field, std::string_view second_label,
+                        const LabelledField& second_field, float gap);
 
-// A label cell and a field cell of a grid row, the field heard by the
-// label where it names nothing itself; the label recorded under `name`
-// where given.
-void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name = {});
+// A label cell and the field cell after it in a grid row; the label's
+// words, for the field drawn in that cell to be heard by. The label is
+// recorded under `name` where given.
+uikit::AccessibleName dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name = {});
 
 }  // namespace qw::desktop

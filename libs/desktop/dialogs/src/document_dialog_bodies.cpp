@@ -35,7 +35,7 @@ void pair_cells(DialogFrame& frame, const Pair& p) {
   dialog_grid_cell();
   if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
   else
-    edit_json_number_field(frame, p.key, 80, p.number, tr(frame, p.label),
+    edit_json_number_field(frame, p.key, dialog_heard(frame, p.label), 80, p.number,
                            p.parameter.empty() ? std::nullopt
                                                : declared_range(frame.state.engine, "file.new", p.parameter));
 }
@@ -70,10 +70,11 @@ void document_setup_preset_list(DialogFrame& frame, std::string_view id, std::st
 
 // New Document's list is wider than Document Setup's, beside which the
 // orientation buttons stand.
-void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
+void preset_combo(DialogFrame& frame, std::string_view id, const uikit::AccessibleName& heard, std::string_view face,
+                  bool new_document) {
   ImGui::SetNextItemWidth(new_document ? 180 : 140);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = begin_face_combo(frame, {.name = id}, combo_id, tr(frame, face));
+  const bool open = begin_face_combo(frame, {.name = id}, heard, combo_id, tr(frame, face));
   if (!open) return;
   if (new_document)
     new_document_preset_list(frame, id, face);
@@ -95,7 +96,9 @@ void show_new_document_fields_section(DialogFrame& frame) {
 void show_new_document_preset_row(DialogFrame& frame) {
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
   dialog_label_line(
-      frame, "nd_preset", "Preset", [&] { preset_combo(frame, "dialog_preset", preset, true); }, "dialog_label_preset");
+      frame, "nd_preset", "Preset",
+      [&](const uikit::AccessibleName& heard) { preset_combo(frame, "dialog_preset", heard, preset, true); },
+      "dialog_label_preset");
 }
 
 }  // namespace
@@ -119,20 +122,20 @@ void show_document_intent_section(DialogFrame& frame) {
                                                 {"rightToLeft", tr(frame, "Right to Left")}};
   if (!begin_dialog_grid(frame, "ds", 4)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Intent:");
+  const uikit::AccessibleName intent_heard = dialog_label_cell(frame, "Intent:");
   // Anything but web or mobile shows as print.
-  edit_json_choice_combo(frame, "intent", intents, 110, "print");
+  edit_json_choice_combo(frame, "intent", intent_heard, intents, 110, "print");
   dialog_grid_row();
-  dialog_label_cell(frame, "Number of Pages:");
-  edit_json_number_field(frame, "pages", 60, FieldNumber::count);
+  const uikit::AccessibleName pages_heard = dialog_label_cell(frame, "Number of Pages:");
+  edit_json_number_field(frame, "pages", pages_heard, 60, FieldNumber::count);
   dialog_grid_cell();
   edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
   dialog_grid_row();
-  dialog_label_cell(frame, "Start Page #:");
-  edit_json_number_field(frame, "startPage", 60, FieldNumber::count);
+  const uikit::AccessibleName start_heard = dialog_label_cell(frame, "Start Page #:");
+  edit_json_number_field(frame, "startPage", start_heard, 60, FieldNumber::count);
   dialog_grid_row();
-  dialog_label_cell(frame, "Binding:");
-  edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
+  const uikit::AccessibleName binding_heard = dialog_label_cell(frame, "Binding:");
+  edit_json_choice_combo(frame, "binding", binding_heard, bindings, 110, "leftToRight");
   end_dialog_grid();
 }
 
@@ -169,14 +172,14 @@ void show_page_size_section(DialogFrame& frame) {
   const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
   if (!begin_dialog_grid(frame, "ds_size", 4)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Size:");
-  preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
+  const uikit::AccessibleName size_heard = dialog_label_cell(frame, "Size:");
+  preset_combo(frame, "dialog_size", size_heard, current_preset_name(width, height), false);
   orientation_buttons(frame, width, height);
   dialog_grid_row();
-  dialog_label_cell(frame, "Width:");
-  edit_json_number_field(frame, "width", 80, FieldNumber::length);
-  dialog_label_cell(frame, "Height:");
-  edit_json_number_field(frame, "height", 80, FieldNumber::length);
+  const uikit::AccessibleName width_heard = dialog_label_cell(frame, "Width:");
+  edit_json_number_field(frame, "width", width_heard, 80, FieldNumber::length);
+  const uikit::AccessibleName height_heard = dialog_label_cell(frame, "Height:");
+  edit_json_number_field(frame, "height", height_heard, 80, FieldNumber::length);
   end_dialog_grid();
 }
 
@@ -200,8 +203,9 @@ void show_bleed_slug_section(DialogFrame& frame) {
       const std::string key = std::string(prefix) + std::string(side);
       // Named by its row and its column ("Bleed Top"): the row's label
       // stands only before the first.
-      edit_json_number_field(frame, key, 60, FieldNumber::length,
-                             tr(frame, prefix == "bleed" ? "Bleed" : "Slug") + " " + tr(frame, side));
+      edit_json_number_field(
+          frame, key, uikit::AccessibleName(tr(frame, prefix == "bleed" ? "Bleed" : "Slug") + " " + tr(frame, side)), 60,
+          FieldNumber::length);
     }
   }
   end_dialog_grid();

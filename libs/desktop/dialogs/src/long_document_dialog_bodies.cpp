@@ -77,14 +77,12 @@ std::vector<DialogChoice> format_choices(const DialogFrame& frame, const std::ve
 
 void choice_row(DialogFrame& frame, std::string_view label, std::string_view key, std::span<const DialogChoice> choices) {
   dialog_grid_row();
-  dialog_label_cell(frame, label);
-  edit_json_choice_combo(frame, key, choices);
+  edit_json_choice_combo(frame, key, dialog_label_cell(frame, label), choices);
 }
 
 void text_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
   dialog_grid_row();
-  dialog_label_cell(frame, label);
-  edit_json_text_field(frame, key, width);
+  edit_json_text_field(frame, key, dialog_label_cell(frame, label), width);
 }
 
 void show_dialog_section_heading(DialogFrame& frame, std::string_view heading) {
@@ -130,18 +128,13 @@ void show_footnote_rule_section(DialogFrame& frame, const doc::Document* d) {
     for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
   const std::vector<DialogChoice> colours = named_swatches(frame, swatches);
   dialog_grid_row();
-  dialog_label_cell(frame, "Weight:");
-  edit_json_text_field(frame, "rule.weight", 60);
-  dialog_label_cell(frame, "Color:");
-  edit_json_choice_combo(frame, "rule.color", colours);
+  edit_json_text_field(frame, "rule.weight", dialog_label_cell(frame, "Weight:"), 60);
+  edit_json_choice_combo(frame, "rule.color", dialog_label_cell(frame, "Color:"), colours);
   dialog_grid_row();
-  dialog_label_cell(frame, "Width:");
-  edit_json_text_field(frame, "rule.width", 60);
-  dialog_label_cell(frame, "Offset:");
-  edit_json_text_field(frame, "rule.offset", 60);
+  edit_json_text_field(frame, "rule.width", dialog_label_cell(frame, "Width:"), 60);
+  edit_json_text_field(frame, "rule.offset", dialog_label_cell(frame, "Offset:"), 60);
   dialog_grid_row();
-  dialog_label_cell(frame, "Left Indent:");
-  edit_json_text_field(frame, "rule.leftIndent", 60);
+  edit_json_text_field(frame, "rule.leftIndent", dialog_label_cell(frame, "Left Indent:"), 60);
 }
 
 void numbering_page(DialogFrame& frame) {
@@ -307,12 +300,16 @@ void show_footnote_tabs(DialogFrame& frame, std::string_view tab) {
 
 // "Link To:": a paragraph or a text anchor.
 void show_xref_link_to_row(DialogFrame& frame) {
-  dialog_label_line(frame, "xr_link", "Link To:", [&] { edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo)); });
+  dialog_label_line(frame, "xr_link", "Link To:", [&](const uikit::AccessibleName& heard) {
+    edit_json_choice_combo(frame, "linkTo", heard, translated(frame, kLinkTo));
+  });
 }
 
 // "Format:" over the document's cross-reference formats.
 void show_xref_format_row(DialogFrame& frame, const std::vector<std::string>& formats) {
-  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", format_choices(frame, formats)); });
+  dialog_label_line(frame, "xr_format", "Format:", [&](const uikit::AccessibleName& heard) {
+    edit_json_choice_combo(frame, "format", heard, format_choices(frame, formats));
+  });
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ namespace qw::desktop {
 namespace {
 
 void label_and_field(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
-  edit_json_text_field(frame, key, width);
+  edit_json_text_field(frame, key, dialog_label_cell(frame, label, "dialog_label_" + std::string(key)), width);
 }
 
 using Choices = std::span<const std::pair<std::string_view, std::string_view>>;
@@ -46,8 +45,9 @@ void show_labelled_choices(DialogFrame& frame, std::string_view key, Choices cho
 
 // A combo over a field whose closed face shows the translated label of the
 // stored value, else that of `otherwise`'s entry; open, it shows `list`.
-void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_view key, Choices choices,
-                           std::string_view otherwise, float width, void (*list)(DialogFrame&)) {
+void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_view key,
+                           const uikit::AccessibleName& heard, Choices choices, std::string_view otherwise, float width,
+                           void (*list)(DialogFrame&)) {
   const std::string current = json_field_text(frame.dialog.fields, key);
   std::string_view face_label = otherwise;
   for (const auto& [value, label] : choices)
@@ -57,9 +57,10 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
   ImGui::SetNextItemWidth(std::max(width, combo_width_holding(frame, tr(frame, face_label))));
   const std::string combo_id = "##" + std::string(id);
   // Mirrored, the face is shaped and stands at the box's right end.
-  const bool open = frame.mirrored ? begin_dialog_combo(frame, combo_id, tr(frame, face_label), "dialog_" + std::string(key))
-                                   : begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, combo_id,
-                                                      tr(frame, face_label));
+  const bool open = frame.mirrored
+                        ? begin_dialog_combo(frame, combo_id, tr(frame, face_label), "dialog_" + std::string(key), heard)
+                        : begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, heard, combo_id,
+                                           tr(frame, face_label));
   if (!open) return;
   list(frame);
   ImGui::EndCombo();
@@ -123,8 +124,8 @@ std::vector<QrField> qr_fields(std::string_view type) {
 // Vertical and horizontal offsets, each a label and its field.
 void show_step_offset_row(DialogFrame& frame) {
   dialog_label_pairs(
-      frame, "sr_offsets", "Vertical:", [&] { edit_json_text_field(frame, "vertical", 80); }, "Horizontal:",
-      [&] { edit_json_text_field(frame, "horizontal", 80); }, 12);
+      frame, "sr_offsets", "Vertical:", [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, "vertical", heard, 80); },
+      "Horizontal:", [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, "horizontal", heard, 80); }, 12);
 }
 
 // The repeat's rows: a count, or rows and columns while "Create as a
@@ -208,9 +209,9 @@ void show_polygon_settings_section(DialogFrame& frame) {
   dialog_grid_row();
   label_and_field(frame, "Number of Sides:", "sides", 60);
   dialog_grid_row();
-  dialog_label_cell(frame, "Star Inset:");
+  const uikit::AccessibleName heard = dialog_label_cell(frame, "Star Inset:");
   // The percent sign follows the number in the reading direction.
-  const std::array<std::function<void()>, 2> inset = {[&] { edit_json_text_field(frame, "starInset", 60); },
+  const std::array<std::function<void()>, 2> inset = {[&] { edit_json_text_field(frame, "starInset", heard, 60); },
                                                       [] { uikit::text("%"); }};
   dialog_line(frame, "poly_inset", inset);
 }
@@ -222,8 +223,8 @@ void show_qr_code_fields_section(DialogFrame& frame, std::span<const QrField> fi
     label_and_field(frame, f.label, f.key, 260);
   }
   dialog_grid_row();
-  dialog_label_cell(frame, "Color:", "dialog_label_color");
-  edit_json_name_field(frame, "color", 160, NameList::kSwatches);
+  edit_json_name_field(frame, "color", dialog_label_cell(frame, "Color:", "dialog_label_color"), 160,
+                       NameList::kSwatches);
 }
 
 void show_insert_table_rows_section(DialogFrame& frame) {
@@ -235,7 +236,7 @@ void show_insert_table_rows_section(DialogFrame& frame) {
   dialog_grid_cell();
   dialog_label_text(frame, columns);
   dialog_grid_cell();
-  edit_json_text_field(frame, "columns", 60, {}, columns);
+  edit_json_text_field(frame, "columns", uikit::AccessibleName(columns), 60);
   dialog_grid_row();
   label_and_field(frame, "Header Rows", "headerRows", 60);
   label_and_field(frame, "Footer Rows", "footerRows", 60);
@@ -245,8 +246,8 @@ void show_fitting_choices(DialogFrame& frame) { show_labelled_choices(frame, "fi
 
 // "Fitting:" and its list, the face "None" for a value it does not hold.
 void show_fitting_row(DialogFrame& frame) {
-  dialog_label_line(frame, "ff_fitting", "Fitting:", [&] {
-    labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200, show_fitting_choices);
+  dialog_label_line(frame, "ff_fitting", "Fitting:", [&](const uikit::AccessibleName& heard) {
+    labelled_choice_combo(frame, "ff_fit", "fitting", heard, kFittings, "None", 200, show_fitting_choices);
   });
 }
 
@@ -264,8 +265,8 @@ void show_qr_type_choices(DialogFrame& frame) { show_labelled_choices(frame, "ty
 
 // "Type:" and its list, the face "Web Hyperlink" for a type it does not hold.
 void show_qr_type_row(DialogFrame& frame) {
-  dialog_label_line(frame, "qr_type_line", "Type:", [&] {
-    labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160, show_qr_type_choices);
+  dialog_label_line(frame, "qr_type_line", "Type:", [&](const uikit::AccessibleName& heard) {
+    labelled_choice_combo(frame, "qr_type", "type", heard, kQrTypes, "Web Hyperlink", 160, show_qr_type_choices);
   });
 }
 

@@ -91,7 +91,7 @@ void show_option_list(DialogFrame& frame, OptionList list) {
   }
 }
 
-bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width) {
+bool begin_option_list_combo(DialogFrame& frame, OptionList list, const uikit::AccessibleName& heard, float width) {
   const OptionListSpec& spec = option_list(list);
   const std::optional<std::size_t> marked = marked_option(list, frame.dialog.fields.find(spec.key));
   // A value no entry stands for shows the list's fallback: High Quality
@@ -109,11 +109,11 @@ bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width) {
   }
   ImGui::SetNextItemWidth(width);
   const std::string combo_id = "##" + std::string(spec.id);
-  return begin_face_combo(frame, {.name = spec.id}, combo_id, face);
+  return begin_face_combo(frame, {.name = spec.id}, heard, combo_id, face);
 }
 
-void option_list_combo(DialogFrame& frame, OptionList list, float width) {
-  if (!begin_option_list_combo(frame, list, width)) return;
+void option_list_combo(DialogFrame& frame, OptionList list, const uikit::AccessibleName& heard, float width) {
+  if (!begin_option_list_combo(frame, list, heard, width)) return;
   show_option_list(frame, list);
   ImGui::EndCombo();
 }
@@ -122,19 +122,22 @@ namespace {
 
 // A percentage field, then its "%" (the same in every language), recorded
 // as the field's unit.
-void show_percent_cell(DialogFrame& frame, const std::string& key) {
+void show_percent_cell(DialogFrame& frame, const std::string& key, const uikit::AccessibleName& heard) {
   const std::array<std::function<void()>, 2> items = {
-      [&] { edit_json_text_field(frame, key, 50); },
+      [&] { edit_json_text_field(frame, key, heard, 50); },
       [&] { uikit::text({.name = "dialog_" + key + "_unit", .value = "%"}, "%"); }};
   dialog_line(frame, "percent_" + key, items, 4);
 }
 
 }  // namespace
 
-void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column) {
-  show_percent_cell(frame, "adv." + std::string(row) + std::string(column));
+void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column,
+                           const uikit::AccessibleName& heard) {
+  show_percent_cell(frame, "adv." + std::string(row) + std::string(column), heard);
 }
 
-void view_threshold_cell(DialogFrame& frame) { show_percent_cell(frame, "bg.viewThreshold"); }
+void view_threshold_cell(DialogFrame& frame, const uikit::AccessibleName& heard) {
+  show_percent_cell(frame, "bg.viewThreshold", heard);
+}
 
 }  // namespace qw::desktop

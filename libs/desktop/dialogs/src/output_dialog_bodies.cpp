@@ -52,8 +52,8 @@ bool pdf_export_preset_row(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string current = json_field_text(fields, "preset");
   bool chosen = false;
-  dialog_label_line(frame, "pdf_preset", "Preset:", [&] {
-    if (!begin_entry_combo(frame, "dialog_preset", tr(frame, current), 200)) return;
+  dialog_label_line(frame, "pdf_preset", "Preset:", [&](const uikit::AccessibleName& heard) {
+    if (!begin_entry_combo(frame, "dialog_preset", heard, tr(frame, current), 200)) return;
     if (std::optional<std::string> picked = pdf_preset_choice_list(frame, current)) {
       fields.set("preset", *picked);
       apply_pdf_preset(fields, *picked);
@@ -67,11 +67,11 @@ bool pdf_export_preset_row(DialogFrame& frame) {
 // The page range: the word "all" the field map keeps is shown, and read
 // back, in the interface's words ("alle").
 void pdf_export_page_range_row(DialogFrame& frame) {
-  dialog_label_line(frame, "pdf_pages", "Page Range:", [&] {
+  dialog_label_line(frame, "pdf_pages", "Page Range:", [&](const uikit::AccessibleName& heard) {
     const std::string all = tr(frame, "all");
     const bool every_page = json_field_text(frame.dialog.fields, "pages") == "all";
     if (every_page) frame.dialog.fields.set("pages", all);
-    edit_json_text_field(frame, "pages", 160);
+    edit_json_text_field(frame, "pages", heard, 160);
     if (json_field_text(frame.dialog.fields, "pages") == all) frame.dialog.fields.set("pages", "all");
   });
 }
@@ -80,14 +80,18 @@ void pdf_export_page_range_row(DialogFrame& frame) {
 // between the pairs.
 void pdf_export_marks_row(DialogFrame& frame) {
   dialog_label_pairs(
-      frame, "pdf_marks", "Weight:", [&] { edit_json_text_field(frame, "marksWeight", 60); }, "Offset:",
-      [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
+      frame, "pdf_marks", "Weight:",
+      [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, "marksWeight", heard, 60); }, "Offset:",
+      [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, "marksOffset", heard, 60); },
+      ImGui::GetStyle().ItemSpacing.x * 2 + 8);
 }
 
 void pdf_export_standard_row(DialogFrame& frame) {
   const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", tr(frame, "PDF/X-4")},
                                                  {"a2b", tr(frame, "PDF/A-2b")}};
-  dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
+  dialog_label_line(frame, "pdf_standard", "Standard:", [&](const uikit::AccessibleName& heard) {
+    edit_json_choice_combo(frame, "standard", heard, standards);
+  });
 }
 
 }  // namespace
@@ -130,7 +134,7 @@ void show_print_range_row(DialogFrame& frame, const std::string& range) {
         if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range"))
           fields.set("range", "range");
       },
-      [&] { edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range")); }};
+      [&] { edit_json_text_field(frame, "pages", dialog_heard(frame, "Page Range"), 120); }};
   dialog_line(frame, "print_range_row", row);
 }
 
@@ -166,17 +170,16 @@ void printer_choice_list(DialogFrame& frame, const std::vector<std::string>& pri
 void show_print_section(DialogFrame& frame, const std::vector<std::string>& printers) {
   json::Value& fields = frame.dialog.fields;
   dialog_grid_row();
-  dialog_label_cell(frame, "Printer:");
+  const uikit::AccessibleName printer_heard = dialog_label_cell(frame, "Printer:");
   const std::string printer = json_field_text(fields, "printer");
   if (printers.empty()) {
     dialog_label(frame, "System default");
-  } else if (begin_entry_combo(frame, "dialog_printer", printer, 220)) {
+  } else if (begin_entry_combo(frame, "dialog_printer", printer_heard, printer, 220)) {
     printer_choice_list(frame, printers, printer);
     ImGui::EndCombo();
   }
   dialog_grid_row();
-  dialog_label_cell(frame, "Copies:");
-  edit_json_text_field(frame, "copies", 50);
+  edit_json_text_field(frame, "copies", dialog_label_cell(frame, "Copies:"), 50);
   dialog_grid_row();
   dialog_label_cell(frame, "Pages:");
   show_print_page_range(frame);
@@ -207,8 +210,9 @@ void show_pdf_page_row(DialogFrame& frame) {
   // without a point, at any size (a fixed six digits cut 1234567 short).
   const std::string count = fmt::format("{}", pages);
   const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
+  const uikit::AccessibleName heard(label);
   const std::array<std::function<void()>, 2> page = {[&] { dialog_label_text(frame, label, "dialog_page_label"); },
-                                                     [&] { edit_json_text_field(frame, "page", 60, {}, label); }};
+                                                     [&] { edit_json_text_field(frame, "page", heard, 60); }};
   dialog_line(frame, "pdf_import_page", page);
 }
 
@@ -216,8 +220,8 @@ void show_pdf_crop_choices(DialogFrame& frame) { show_option_list(frame, OptionL
 
 // "Crop to:" and the page box to place.
 void show_pdf_crop_row(DialogFrame& frame) {
-  dialog_label_line(frame, "pdf_import_crop", "Crop to:", [&] {
-    if (!begin_option_list_combo(frame, OptionList::pdf_crop)) return;
+  dialog_label_line(frame, "pdf_import_crop", "Crop to:", [&](const uikit::AccessibleName& heard) {
+    if (!begin_option_list_combo(frame, OptionList::pdf_crop, heard)) return;
     show_pdf_crop_choices(frame);
     ImGui::EndCombo();
   });
@@ -277,7 +281,8 @@ void show_style_mapping_rows(DialogFrame& frame, std::span<const std::string> do
     dialog_grid_cell();
     const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(*name) : nullptr;
     const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : std::string("(import)");
-    if (!begin_entry_combo(frame, "imp_map" + *name, face, 170)) continue;
+    // Heard by the style's name beside it, whole.
+    if (!begin_entry_combo(frame, "imp_map" + *name, uikit::AccessibleName::shown(*name), face, 170)) continue;
     show_style_mapping_choices(frame, *name, document_styles);
     ImGui::EndCombo();
   }

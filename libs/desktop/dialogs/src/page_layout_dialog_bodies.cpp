@@ -25,8 +25,7 @@ bool facing_pages(const AppState& state) {
 }
 
 void measure_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
-  edit_json_measure_field(frame, key, width);
+  edit_json_measure_field(frame, key, dialog_label_cell(frame, label, "dialog_label_" + std::string(key)), width);
 }
 
 void margin_top_bottom_rows(DialogFrame& frame) {
@@ -47,8 +46,7 @@ void margin_inside_outside_rows(DialogFrame& frame, bool facing) {
 // The number of rows or columns and the gutter between them.
 void guide_count_gutter_rows(DialogFrame& frame, std::string_view count, std::string_view gutter) {
   dialog_grid_row();
-  dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count));
-  edit_json_text_field(frame, count, 70);
+  edit_json_text_field(frame, count, dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count)), 70);
   dialog_grid_row();
   measure_row(frame, "Gutter:", gutter, 70);
 }
@@ -63,7 +61,9 @@ void page_scope_row(DialogFrame& frame, bool offer_all) {
       {"page", tr(frame, "This page")},
       {"spread", tr(frame, parent ? "Both pages of the parent spread" : "Both pages of the spread")}};
   if (offer_all) choices.push_back({"all", tr(frame, "All pages")});
-  dialog_label_line(frame, "page_scope", "Apply to:", [&] { edit_json_choice_combo(frame, "target", choices, 220); });
+  dialog_label_line(frame, "page_scope", "Apply to:", [&](const uikit::AccessibleName& heard) {
+    edit_json_choice_combo(frame, "target", heard, choices, 220);
+  });
   if (const std::string where = json_field_text(fields, "where"); !where.empty() && fields["where"].is_string())
     dialog_note(frame, tr(frame, "This page is") + " " + where);
 }
@@ -109,8 +109,8 @@ void show_margins_and_columns_groups(DialogFrame& frame) {
   ImGui::Dummy(ImVec2(0, 8));
   dialog_group_box(frame, "Columns", [&] {
     dialog_label_pairs(
-        frame, "mac_columns", "Number:", [&] { edit_json_text_field(frame, "columns", 76); }, "Gutter:",
-        [&] { edit_json_measure_field(frame, "gutter", 76); }, 28);
+        frame, "mac_columns", "Number:", [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, "columns", heard, 76); },
+        "Gutter:", [&](const uikit::AccessibleName& heard) { edit_json_measure_field(frame, "gutter", heard, 76); }, 28);
   });
   ImGui::Dummy(ImVec2(0, 6));
   edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove"));

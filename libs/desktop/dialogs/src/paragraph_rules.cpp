@@ -74,7 +74,8 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   ImGui::SetNextItemWidth(260);
   const char* id = paragraph ? "##del_para_replace" : "##del_char_replace";
   // Named by the note above it, which is drawn as a region of its own.
-  const bool open = begin_dialog_combo(frame, id, display_name(frame, current), "dialog_replaceWith", note);
+  const bool open =
+      begin_dialog_combo(frame, id, display_name(frame, current), "dialog_replaceWith", uikit::AccessibleName(note));
   if (!open) return;
   for (std::size_t i = 0; i < choices.size(); ++i)
     if (dialog_selectable(frame, "dialog_replaceWith_" + std::to_string(i), display_name(frame, choices[i]),
@@ -196,7 +197,7 @@ bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
         ImGui::SetNextItemWidth(130);
         const std::string face = tr(frame, shown.rule == "ruleBelow" ? "Rule Below" : "Rule Above");
         // Named for what it chooses: the rule its other fields set.
-        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", tr(frame, "Rule"))) {
+        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", dialog_heard(frame, "Rule"))) {
           // An entry is marked when the field names its rule exactly: one
           // holding another text ("RuleAbove") shows the rule above but
           // marks neither.
@@ -228,12 +229,13 @@ std::string rule_color_shown(const DialogFrame& frame, std::string_view color) {
 }
 
 // The rule's colour: the text's own, then the document's shown swatches.
-void rule_color_combo(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches) {
+void rule_color_combo(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches,
+                      const uikit::AccessibleName& heard) {
   const std::string color = shown.values["color"].is_string() ? *shown.values["color"].as_string() : std::string();
   ImGui::SetNextItemWidth(130);
   const std::string key = shown.key("color");
   const std::string id = "##" + key;
-  if (begin_dialog_combo(frame, id, rule_color_shown(frame, color), "dialog_" + key)) {
+  if (begin_dialog_combo(frame, id, rule_color_shown(frame, color), "dialog_" + key, heard)) {
     for (std::size_t i = 0; i < swatches.size(); ++i)
       if (dialog_selectable(frame, "dialog_" + key + "_" + std::to_string(i), rule_color_shown(frame, swatches[i]),
                             swatches[i] == color, true))
@@ -272,12 +274,12 @@ void rule_indent_field(DialogFrame& frame, const ShownRule& shown, std::string_v
 }
 
 // Whether the rule is as wide as the column or as the text.
-void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
+void rule_width_combo(DialogFrame& frame, const ShownRule& shown, const uikit::AccessibleName& heard) {
   const bool column = shown.values["columnWidth"] != json::Value(false);
   ImGui::SetNextItemWidth(130);
   const std::string key = shown.key("columnWidth");
   const std::string id = "##" + key;
-  if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key)) {
+  if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key, heard)) {
     for (bool option : {true, false})
       if (dialog_selectable(frame, "dialog_" + key + (option ? "_column" : "_text"), tr(frame, option ? "Column" : "Text"),
                             option == column, true))
@@ -293,13 +295,11 @@ void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<c
   dialog_grid_row();
   dialog_label_cell(frame, "Weight:");
   rule_weight_field(frame, shown);
-  dialog_label_cell(frame, "Color:");
-  rule_color_combo(frame, shown, swatches);
+  rule_color_combo(frame, shown, swatches, dialog_label_cell(frame, "Color:"));
   dialog_grid_row();
   dialog_label_cell(frame, "Tint:");
   rule_tint_field(frame, shown);
-  dialog_label_cell(frame, "Width:");
-  rule_width_combo(frame, shown);
+  rule_width_combo(frame, shown, dialog_label_cell(frame, "Width:"));
   dialog_grid_row();
   dialog_label_cell(frame, "Offset:");
   rule_offset_field(frame, shown, vertical);

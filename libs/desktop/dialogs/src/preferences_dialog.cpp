@@ -294,11 +294,11 @@ struct Page {
   DialogFrame& frame;
   json::Value& fields = frame.dialog.fields;
 
-  void choice(std::string_view key, Options options) {
+  void choice(std::string_view key, const uikit::AccessibleName& heard, Options options) {
     std::vector<DialogChoice> choices;
     for (const auto& [value, label] : options) choices.push_back({std::string(value), tr(frame, label)});
     // A value no choice stands for reads as the first (Points).
-    edit_json_choice_combo(frame, key, choices, 140, options.front().first);
+    edit_json_choice_combo(frame, key, heard, choices, 140, options.front().first);
   }
   // Each heard as its row's label, `label` in English.
   void color(std::string_view key, std::string_view label) {
@@ -350,20 +350,25 @@ struct Page {
   // The name a field of `key` is recorded under.
   static std::string recorded(std::string_view key) { return "dialog_" + std::string(key); }
 
-  void field(const PrefRow& row) {
+  // The field of a labelled row, heard by the row's label as it shows.
+  void field(const PrefRow& row, const std::string& label) {
+    const uikit::AccessibleName heard(label);
     switch (row.kind) {
       case Text:
-        edit_json_text_field(frame, row.key, row.width);
+        edit_json_text_field(frame, row.key, heard, row.width);
         break;
       case Percents:
-        adv_type_percent_cell(frame, row.key, "Size");
+        // The size under the first column's head, heard by the row alone;
+        // the position by the row and its column's head, as the "%" beside
+        // it named it before.
+        adv_type_percent_cell(frame, row.key, "Size", heard);
         dialog_grid_cell();
-        adv_type_percent_cell(frame, row.key, "Position");
+        adv_type_percent_cell(frame, row.key, "Position", uikit::AccessibleName(label + " " + tr(frame, "Position")));
         break;
-      case Threshold: view_threshold_cell(frame); break;
-      case Choice: choice(row.key, row.choices); break;
+      case Threshold: view_threshold_cell(frame, heard); break;
+      case Choice: choice(row.key, heard, row.choices); break;
       // Without a width of its own, as wide as its longest entry.
-      case Listed: option_list_combo(frame, row.list, row.width); break;
+      case Listed: option_list_combo(frame, row.list, heard, row.width); break;
       case Color: color(row.key, row.label); break;
       case Slider: number(row.key, row.label, row.number, true); break;
       case Drag: number(row.key, row.label, row.number, false); break;
@@ -429,9 +434,8 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
     }
     const std::string label = tr(frame, row.label);
     dialog_label_text(frame, label, row.key.empty() ? std::string() : "dialog_" + std::string(row.key) + "_label");
-    say_row_label(label);
     dialog_grid_cell();
-    page.field(row);
+    page.field(row, label);
   }
   if (in_grid && grid_shown) end_dialog_grid();
 }

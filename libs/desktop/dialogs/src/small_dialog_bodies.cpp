@@ -14,7 +14,8 @@ namespace qw::desktop {
 namespace {
 
 void field_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label_line(frame, key, label, [&] { edit_json_text_field(frame, key, width); });
+  dialog_label_line(frame, key, label,
+                    [&](const uikit::AccessibleName& heard) { edit_json_text_field(frame, key, heard, width); });
 }
 
 void show_ruby_row(DialogFrame& frame) { field_row(frame, "Ruby:", "text", 200); }

@@ -83,9 +83,9 @@ ImU32 bright_text_color(DialogFrame& frame) {
 
 // The "Based On:" box, its face the current base: true while its list is
 // open (the caller fills it and ends the combo).
-bool begin_based_on_combo(DialogFrame& frame, std::string_view current) {
+bool begin_based_on_combo(DialogFrame& frame, const uikit::AccessibleName& heard, std::string_view current) {
   ImGui::SetNextItemWidth(220);
-  return begin_dialog_combo(frame, "##basedOn", shown_style_name(frame, current), "dialog_basedOn");
+  return begin_dialog_combo(frame, "##basedOn", shown_style_name(frame, current), "dialog_basedOn", heard);
 }
 
 // The names a style may be based on, the current one marked; a pick stores
@@ -134,9 +134,10 @@ struct ParagraphPage {
     return get_json_field_or_default(frame.dialog.fields, "p." + std::string(attr), resolved ? *resolved : kNone);
   }
   void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
-  void row(std::string_view label) {
+  // A new row's label cell; the words its field is heard by.
+  uikit::AccessibleName row(std::string_view label) {
     dialog_grid_row();
-    dialog_label_cell(frame, label);
+    return dialog_label_cell(frame, label);
   }
   std::optional<double> number(std::string_view attr) const {
     const json::Value v = shown(attr);
@@ -200,10 +201,11 @@ struct ParagraphPage {
   }
   // A box of the document's character styles, its face `current`: true
   // while its list is open (the caller fills it and ends the combo).
-  bool begin_character_style_combo(std::string_view key, std::string_view current, float width) {
+  bool begin_character_style_combo(std::string_view key, const uikit::AccessibleName& heard, std::string_view current,
+                                   float width) {
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(key);
-    return begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
+    return begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key), heard);
   }
   // The list's entries, `current` marked; `pick` is given the name clicked.
   void character_style_entries(std::string_view key, std::string_view current,
@@ -213,9 +215,9 @@ struct ParagraphPage {
                             shown_style_name(frame, character_styles[i]), character_styles[i] == current, true))
         pick(character_styles[i]);
   }
-  void character_style_choice(std::string_view key, std::string_view current, float width,
-                              const std::function<void(const std::string&)>& pick) {
-    if (!begin_character_style_combo(key, current, width)) return;
+  void character_style_choice(std::string_view key, const uikit::AccessibleName& heard, std::string_view current,
+                              float width, const std::function<void(const std::string&)>& pick) {
+    if (!begin_character_style_combo(key, heard, current, width)) return;
     character_style_entries(key, current, pick);
     ImGui::EndCombo();
   }
@@ -246,13 +248,12 @@ void show_paragraph_style_general_section(ParagraphPage& page, const doc::Paragr
   json::Value& fields = frame.dialog.fields;
   if (!fields.find("rename")) fields.set("rename", style.name);
   if (begin_dialog_grid(frame, "psg", 2)) {
-    page.row("Style Name:");
-    edit_json_text_field(frame, "rename", 220);
-    page.row("Based On:");
+    edit_json_text_field(frame, "rename", page.row("Style Name:"), 220);
+    const uikit::AccessibleName based_on_heard = page.row("Based On:");
     std::string base = "[No Paragraph Style]";
     if (const json::Value* b = fields.find("basedOn"); b && b->is_string()) base = *b->as_string();
     else if (style.based_on) base = *style.based_on;
-    if (begin_based_on_combo(frame, base)) {
+    if (begin_based_on_combo(frame, based_on_heard, base)) {
       show_paragraph_based_on_choices(frame, base, candidates);
       ImGui::EndCombo();
     }
@@ -285,13 +286,13 @@ void show_alignment_choices(ParagraphPage& page, std::string_view align) {
 void show_paragraph_indents_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   if (!begin_dialog_grid(frame, "psi", 2)) return;
-  page.row("Alignment:");
+  const uikit::AccessibleName alignment_heard = page.row("Alignment:");
   const std::string_view align = read_alignment(page.shown("align"));
   std::string face;
   for (const AlignmentLabel& a : alignment_labels())
     if (a.value == align) face = tr(frame, a.label);
   ImGui::SetNextItemWidth(240);
-  const bool open = begin_dialog_combo(frame, "##psalign", face, "dialog_p.align");
+  const bool open = begin_dialog_combo(frame, "##psalign", face, "dialog_p.align", alignment_heard);
   if (open) {
     show_alignment_choices(page, align);
     ImGui::EndCombo();
@@ -446,10 +447,10 @@ void show_paragraph_drop_caps_section(ParagraphPage& page) {
     page.count("Lines:", "dropCapLines", 25);
     page.row("Characters:");
     page.count("Characters:", "dropCapChars", 150);
-    page.row("Character Style:");
+    const uikit::AccessibleName style_heard = page.row("Character Style:");
     const json::Value style = page.shown("dropCapStyle");
     const std::string current = style.is_string() && !style.as_string()->empty() ? *style.as_string() : "[None]";
-    if (page.begin_character_style_combo("p.dropCapStyle", current, 160)) {
+    if (page.begin_character_style_combo("p.dropCapStyle", style_heard, current, 160)) {
       show_drop_cap_style_choices(page, current);
       ImGui::EndCombo();
     }
@@ -467,7 +468,9 @@ void show_nested_style_row(const RuleListRow& row) {
   row.items.emplace_back([&row] {
     const json::Value& entry = row.entry;
     const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
-    row.page.character_style_choice(row.name + "_style", style, 110, [&](const std::string& n) {
+    // A row of the list has no labels: each box is heard by what it sets.
+    const uikit::AccessibleName heard = dialog_heard(row.page.frame, "Character Style");
+    row.page.character_style_choice(row.name + "_style", heard, style, 110, [&](const std::string& n) {
       row.entry.set("style", n);
       row.changed = true;
     });
@@ -478,7 +481,9 @@ void show_nested_style_row(const RuleListRow& row) {
     const bool through = row.entry["through"] != json::Value(false);
     ImGui::SetNextItemWidth(70);
     const std::string through_face = tr(frame, through ? "through" : "up to");
-    if (begin_dialog_combo(frame, "##" + name + "_through", through_face, "dialog_" + name + "_through")) {
+    // Heard by its two choices, which say what it sets.
+    const uikit::AccessibleName heard(tr(frame, "through") + " / " + tr(frame, "up to"));
+    if (begin_dialog_combo(frame, "##" + name + "_through", through_face, "dialog_" + name + "_through", heard)) {
       for (bool option : {true, false})
         if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
                               tr(frame, option ? "through" : "up to"), option == through, true)) {
@@ -495,7 +500,9 @@ void show_nested_style_row(const RuleListRow& row) {
     const std::string& name = row.name;
     ImGui::SetNextItemWidth(100);
     const std::string face = tr(frame, kind) + (uk ? ":" : "");
-    if (begin_dialog_combo(frame, "##" + name + "_until", face, "dialog_" + name + "_until")) {
+    // Heard as where the nested style ends.
+    if (begin_dialog_combo(frame, "##" + name + "_until", face, "dialog_" + name + "_until",
+                           dialog_heard(frame, "End"))) {
       for (std::string_view k : kUntilKinds)
         if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
           json::Value u = json::Value::object({{"kind", std::string(k)}});
@@ -516,7 +523,7 @@ void show_nested_style_row(const RuleListRow& row) {
       DialogFrame& frame = row.page.frame;
       DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
       DialogFrame inner{frame.state, frame.window, probe, frame.width};
-      edit_json_text_field(inner, "chars", 40);
+      edit_json_text_field(inner, "chars", dialog_heard(frame, "Characters"), 40);
       if (probe.fields["chars"] != until["chars"]) {
         json::Value u = until;
         u.set("chars", probe.fields["chars"]);
@@ -539,10 +546,12 @@ void nested_styles_section(ParagraphPage& page) {
 void show_nested_line_style_row(const RuleListRow& row) {
   const bool uk = row.page.frame.state.ui.language == "uk";
   row.items.emplace_back([&row] {
-    row.page.character_style_choice(row.name + "_style", text_member(row.entry, "style"), 130, [&](const std::string& n) {
-      row.entry.set("style", n);
-      row.changed = true;
-    });
+    const uikit::AccessibleName heard = dialog_heard(row.page.frame, "Character Style");
+    row.page.character_style_choice(row.name + "_style", heard, text_member(row.entry, "style"), 130,
+                                    [&](const std::string& n) {
+                                      row.entry.set("style", n);
+                                      row.changed = true;
+                                    });
   });
   row.items.emplace_back([&row, uk] {
     DialogFrame& frame = row.page.frame;
@@ -584,10 +593,12 @@ void show_nested_page(ParagraphPage& page) {
 void show_grep_style_row(const RuleListRow& row) {
   row.items.emplace_back([&row] { dialog_inline_label(row.page.frame, "Apply Style:"); });
   row.items.emplace_back([&row] {
-    row.page.character_style_choice(row.name + "_style", text_member(row.entry, "style"), 110, [&](const std::string& n) {
-      row.entry.set("style", n);
-      row.changed = true;
-    });
+    const uikit::AccessibleName heard = dialog_heard(row.page.frame, "Apply Style:");
+    row.page.character_style_choice(row.name + "_style", heard, text_member(row.entry, "style"), 110,
+                                    [&](const std::string& n) {
+                                      row.entry.set("style", n);
+                                      row.changed = true;
+                                    });
   });
   row.items.emplace_back([&row] { dialog_inline_label(row.page.frame, "To Text:"); });
   row.items.emplace_back([&row] {
@@ -598,7 +609,7 @@ void show_grep_style_row(const RuleListRow& row) {
     if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
     DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
     DialogFrame inner{frame.state, frame.window, probe, frame.width};
-    edit_json_text_field(inner, name, 150);
+    edit_json_text_field(inner, name, dialog_heard(frame, "To Text:"), 150);
     if (invalid) ImGui::PopStyleColor();
     if (std::string now = json_field_text(probe.fields, name); now != pattern) {
       row.entry.set("pattern", now);
@@ -620,15 +631,14 @@ const doc::ExportTag* paragraph_style_export_tag(const doc::Styles& styles, std:
 }
 
 void show_export_tag_row(ParagraphPage& page) {
-  page.row("Tag:");
+  const uikit::AccessibleName heard = page.row("Tag:");
   std::vector<DialogChoice> tags;
   for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(page.frame, t)});
-  edit_json_choice_combo(page.frame, "x.tag", tags, 170);
+  edit_json_choice_combo(page.frame, "x.tag", heard, tags, 170);
 }
 
 void show_export_class_row(ParagraphPage& page) {
-  page.row("Class:");
-  edit_json_text_field(page.frame, "x.class", 160);
+  edit_json_text_field(page.frame, "x.class", page.row("Class:"), 160);
 }
 
 void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::string_view style_name) {
@@ -709,11 +719,9 @@ struct CharacterStylePageContext {
 void show_character_style_general_section(DialogFrame& frame, const doc::Styles& styles,
                                           const doc::CharacterStyle& style, bool is_new, const std::string& base) {
   dialog_grid_row();
-  dialog_label_cell(frame, "Style Name:");
-  edit_json_text_field(frame, "rename", 220);
+  edit_json_text_field(frame, "rename", dialog_label_cell(frame, "Style Name:"), 220);
   dialog_grid_row();
-  dialog_label_cell(frame, "Based On:");
-  if (!begin_based_on_combo(frame, base)) return;
+  if (!begin_based_on_combo(frame, dialog_label_cell(frame, "Based On:"), base)) return;
   show_character_based_on_choices(frame, base, styles, is_new, style.name);
   ImGui::EndCombo();
 }

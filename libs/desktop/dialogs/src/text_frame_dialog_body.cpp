@@ -27,8 +27,7 @@ struct Row {
 void text_rows(DialogFrame& frame, std::span<const Row> rows) {
   for (const Row& row : rows) {
     dialog_grid_row();
-    dialog_label_cell(frame, row.label);
-    edit_json_text_field(frame, row.key, row.width);
+    edit_json_text_field(frame, row.key, dialog_label_cell(frame, row.label), row.width);
   }
 }
 
@@ -50,7 +49,7 @@ constexpr std::array<std::string_view, 4> kVerticalJustifications = {"top", "cen
 
 // The stored word on the face (a word outside the four as stored, with no
 // entry selected), as wide as its longest entry.
-void vertical_justification_combo(DialogFrame& frame) {
+void vertical_justification_combo(DialogFrame& frame, const uikit::AccessibleName& heard) {
   const std::string current = json_field_text(frame.dialog.fields, "verticalJustification");
   const std::string face = current.empty() ? std::string() : tr(frame, current);
   float widest = 0;
@@ -58,7 +57,7 @@ void vertical_justification_combo(DialogFrame& frame) {
     widest = std::max(widest, ImGui::CalcTextSize(tr(frame, word).c_str()).x);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::SetNextItemWidth(widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x + style.ItemInnerSpacing.x);
-  const bool open = begin_face_combo(frame, {.name = "dialog_verticalJustification"}, "##vj", face);
+  const bool open = begin_face_combo(frame, {.name = "dialog_verticalJustification"}, heard, "##vj", face);
   if (!open) return;
   for (std::string_view word : kVerticalJustifications) {
     const std::string name = "dialog_verticalJustification_" + std::string(word);
@@ -82,18 +81,15 @@ std::vector<DialogChoice> swatch_choices(const AppState& state) {
 
 void show_vertical_justification_section(DialogFrame& frame) {
   dialog_grid_row();
-  dialog_label_cell(frame, "Vertical justification");
-  vertical_justification_combo(frame);
+  vertical_justification_combo(frame, dialog_label_cell(frame, "Vertical justification"));
 }
 
 // The rule's weight, colour (one of `swatches`), tint, insets and offset.
 void show_column_rule_section(DialogFrame& frame, const std::vector<DialogChoice>& swatches) {
   dialog_grid_row();
-  dialog_label_cell(frame, "Weight");
-  edit_json_text_field(frame, "columnRuleWeight", 70);
+  edit_json_text_field(frame, "columnRuleWeight", dialog_label_cell(frame, "Weight"), 70);
   dialog_grid_row();
-  dialog_label_cell(frame, "Color");
-  edit_json_choice_combo(frame, "columnRuleColor", swatches);
+  edit_json_choice_combo(frame, "columnRuleColor", dialog_label_cell(frame, "Color"), swatches);
   static constexpr std::array<Row, 4> kRule = {{{"Tint %", "columnRuleTint", 70},
                                                 {"Top Inset", "columnRuleTopInset", 70},
                                                 {"Bottom Inset", "columnRuleBottomInset", 70},

@@ -81,12 +81,12 @@ void show_fill_choices(DialogFrame& frame, std::string_view placeholder, std::st
       frame.dialog.fields.set(std::string(key), swatches[i]);
 }
 
-void fill_combo(DialogFrame& frame, std::string_view key, std::string_view placeholder,
-                const std::vector<std::string>& swatches) {
+void fill_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                std::string_view placeholder, const std::vector<std::string>& swatches) {
   const std::string current = json_field_text(frame.dialog.fields, key);
   ImGui::SetNextItemWidth(180);
   const std::string id = "##" + std::string(key);
-  const bool open = begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, id,
+  const bool open = begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, heard, id,
                                     current.empty() ? tr(frame, placeholder) : std::string_view(current));
   if (!open) return;
   show_fill_choices(frame, placeholder, key, swatches);
@@ -121,15 +121,13 @@ void show_find_object_section(DialogFrame& frame) {
       if (!s.hidden) swatches.push_back(s.name);
   if (!begin_dialog_grid(frame, "fco", 2)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Find fill:");
-  fill_combo(frame, "objFill", "(any)", swatches);
+  fill_combo(frame, "objFill", dialog_label_cell(frame, "Find fill:"), "(any)", swatches);
   dialog_grid_row();
-  dialog_label_cell(frame, "Change fill to:");
-  fill_combo(frame, "objChangeFill", "(unchanged)", swatches);
+  fill_combo(frame, "objChangeFill", dialog_label_cell(frame, "Change fill to:"), "(unchanged)", swatches);
   dialog_grid_row();
-  dialog_label_cell(frame, "Kind:");
+  const uikit::AccessibleName kind_heard = dialog_label_cell(frame, "Kind:");
   const std::string kind = json_field_text(frame.dialog.fields, "objKind");
-  const bool open = begin_face_combo(frame, {.name = "dialog_objKind"}, "##objKind",
+  const bool open = begin_face_combo(frame, {.name = "dialog_objKind"}, kind_heard, "##objKind",
                                     kind.empty() ? tr(frame, "(any)") : std::string_view(kind));
   if (open) {
     show_object_kind_choices(frame);
@@ -141,18 +139,16 @@ void show_find_object_section(DialogFrame& frame) {
 void show_find_text_section(DialogFrame& frame) {
   if (!begin_dialog_grid(frame, "fc", 2)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Find what:");
-  edit_json_text_field(frame, "find", 260);
+  edit_json_text_field(frame, "find", dialog_label_cell(frame, "Find what:"), 260);
   dialog_grid_row();
-  dialog_label_cell(frame, "Change to:");
-  edit_json_text_field(frame, "change", 260);
+  edit_json_text_field(frame, "change", dialog_label_cell(frame, "Change to:"), 260);
   dialog_grid_row();
-  dialog_label_cell(frame, "Search:");
+  const uikit::AccessibleName scope_heard = dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
   std::string face = tr(frame, scope);
   for (const auto& [value, label] : kScopes)
     if (value == scope) face = tr(frame, label);
-  const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", face);
+  const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, scope_heard, "##fcscope", face);
   if (open) {
     show_search_scope_choices(frame);
     ImGui::EndCombo();
@@ -258,7 +254,7 @@ namespace {
 // heard by the note above it, which says how to type it.
 void show_hyphenation_add_row(DialogFrame& frame, std::string_view note) {
   const std::array<std::function<void()>, 2> adding = {
-      [&] { edit_json_text_field(frame, "word", 200, {}, note); },
+      [&] { edit_json_text_field(frame, "word", uikit::AccessibleName(note), 200); },
       [&] {
         if (!dialog_button(frame, "dialog_add_word", "Add")) return;
         const std::string typed = json_field_text(frame.dialog.fields, "word");
@@ -341,8 +337,7 @@ void show_font_replacement_section(DialogFrame& frame) {
   std::vector<DialogChoice> styles;
   for (std::string& s : font_family_styles(frame.state, family)) styles.push_back({s, s});
   dialog_grid_row();
-  dialog_label_cell(frame, "Font Style:");
-  edit_json_choice_combo(frame, "toStyle", styles);
+  edit_json_choice_combo(frame, "toStyle", dialog_label_cell(frame, "Font Style:"), styles);
 }
 
 void show_find_font_dialog_body(DialogFrame& frame) {

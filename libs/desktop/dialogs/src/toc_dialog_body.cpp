@@ -44,8 +44,8 @@ bool show_style_choice_list(DialogFrame& frame, std::string_view name, std::span
 
 // A paragraph style box whose first entry, `placeholder`, stands for the
 // engine's default and empties the text; true when the text changed.
-bool edit_style_choice(DialogFrame& frame, std::string_view salt, const std::vector<std::string>& styles,
-                       const std::string& placeholder, std::string& text) {
+bool edit_style_choice(DialogFrame& frame, std::string_view salt, const uikit::AccessibleName& heard,
+                       const std::vector<std::string>& styles, const std::string& placeholder, std::string& text) {
   // The default entry, the style the table makes, named in the language.
   std::vector<std::string> values = {""}, labels = {tr(frame, placeholder)};
   for (const std::string& s : styles) {
@@ -55,7 +55,7 @@ bool edit_style_choice(DialogFrame& frame, std::string_view salt, const std::vec
   }
   const std::string face = text.empty() ? labels.front() : style_label(frame, text);
   const std::string name = "toc_style_" + std::string(salt);
-  if (!begin_entry_combo(frame, name, face, 200)) return false;
+  if (!begin_entry_combo(frame, name, heard, face, 200)) return false;
   const bool changed = show_style_choice_list(frame, name, values, labels, text);
   ImGui::EndCombo();
   return changed;
@@ -144,43 +144,40 @@ void show_toc_replace_option(DialogFrame& frame, bool enabled) {
 void show_toc_title_section(DialogFrame& frame, const std::vector<std::string>& styles, std::string& title_style) {
   if (!begin_dialog_grid(frame, "toc_title", 4)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Title:");
-  edit_json_text_field(frame, "title", 200);
-  dialog_label_cell(frame, "Style:");
-  edit_style_choice(frame, "title", styles, "TOC Title", title_style);
+  edit_json_text_field(frame, "title", dialog_label_cell(frame, "Title:"), 200);
+  edit_style_choice(frame, "title", dialog_label_cell(frame, "Style:"), styles, "TOC Title", title_style);
   end_dialog_grid();
 }
 
 void show_toc_entry_section(DialogFrame& frame, const std::vector<std::string>& styles, TocRow& row) {
   if (!begin_dialog_grid(frame, "toc_entry", 2)) return;
   dialog_grid_row();
-  dialog_label_cell(frame, "Entry Style:");
-  edit_style_choice(frame, "entry", styles, toc_level_placeholder(row.level), row.entry_style);
+  edit_style_choice(frame, "entry", dialog_label_cell(frame, "Entry Style:"), styles, toc_level_placeholder(row.level),
+                    row.entry_style);
 
   dialog_grid_row();
-  dialog_label_cell(frame, "Page Number:");
+  const uikit::AccessibleName page_number_heard = dialog_label_cell(frame, "Page Number:");
   static constexpr std::array<std::string_view, 3> kPositions = {"after", "before", "none"};
   std::vector<std::string> values, labels;
   for (std::string_view p : kPositions) {
     values.emplace_back(p);
     labels.push_back(tr(frame, toc_page_number_label(p)));
   }
-  if (std::optional<std::string> picked = entry_combo(frame, "toc_page_number", tr(frame, toc_page_number_label(row.page_number)),
-                                                      values, labels, row.page_number, 200))
+  if (std::optional<std::string> picked =
+          entry_combo(frame, "toc_page_number", page_number_heard, tr(frame, toc_page_number_label(row.page_number)),
+                      values, labels, row.page_number, 200))
     row.page_number = *picked;
 
   dialog_grid_row();
-  dialog_label_cell(frame, "Between Entry and Number:");
   kit::input_text_in_place(frame.window, {.name = "toc_separator"},
-                           uikit::AccessibleName(tr(frame, "Between Entry and Number:")), "##toc_separator",
-                           row.separator, 80);
+                           dialog_label_cell(frame, "Between Entry and Number:"), "##toc_separator", row.separator, 80);
 
   dialog_grid_row();
-  dialog_label_cell(frame, "Level:");
+  const uikit::AccessibleName level_heard = dialog_label_cell(frame, "Level:");
   std::vector<std::string> levels;
   for (int l = 1; l <= 9; ++l) levels.push_back(std::to_string(l));
   const std::string level = std::to_string(row.level);
-  if (std::optional<std::string> picked = entry_combo(frame, "toc_level", level, levels, levels, level, 60))
+  if (std::optional<std::string> picked = entry_combo(frame, "toc_level", level_heard, level, levels, levels, level, 60))
     row.level = static_cast<std::uint8_t>(std::stoi(*picked));
   end_dialog_grid();
 }

@@ -86,12 +86,12 @@ Result<json::Value, std::string> angle_params(const AppState& state, const json:
 // what it holds (none for a length, which shows its unit).
 void amount_row(DialogFrame& frame, std::string_view label, std::string_view key, std::string_view sign) {
   dialog_grid_row();
-  dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
+  const uikit::AccessibleName heard = dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
   if (sign.empty()) {
-    edit_json_text_field(frame, key, 90);
+    edit_json_text_field(frame, key, heard, 90);
     return;
   }
-  const std::array<std::function<void()>, 2> line = {[&] { edit_json_text_field(frame, key, 90); },
+  const std::array<std::function<void()>, 2> line = {[&] { edit_json_text_field(frame, key, heard, 90); },
                                                      [&] { uikit::text(std::string(sign).c_str()); }};
   dialog_line(frame, "dialog_" + std::string(key) + "_line", line);
 }

@@ -2,6 +2,7 @@
 // make and what the form sends.
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -304,6 +305,44 @@ TEST(CommandForm, TheVariableFormsNameTheirRowsAndOfferTheDefinedVariables) {
   d.frames();
   EXPECT_EQ(d.rect("dialog_type_label").value, std::optional<std::string>("Tipo"));
   EXPECT_EQ(d.rect("dialog_text_label").value, std::optional<std::string>("Texto"));
+}
+
+// Each field of a form is heard by the label of its row, a required one's
+// " *" and all, and labelled by it; its hint, which says what to type,
+// describes it, with a number's range. A field with a hint was heard by
+// the hint alone ("in points" for both Width and Height), and a choice
+// was made with no name.
+TEST(CommandForm, EachFieldIsHeardByItsLabelAndDescribedByItsHint) {
+  AppState state = dialog_state(2);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:layout.createAlternate", json::Value::empty_object());
+  d.frames();
+  uikit::AccessTree tree;
+  window->frame([&](uikit::Window& w) {
+    uikit::keep_texts(w.widget_store(), true);
+    show_dialog_window(state, w);
+    tree = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1200, 800));
+    EXPECT_EQ(uikit::unnamed_controls(w.widget_store()), std::vector<std::string>{});
+  });
+  auto node = [&](std::string_view id) {
+    auto it = std::ranges::find(tree.nodes, id, &uikit::AccessNode::id);
+    EXPECT_NE(it, tree.nodes.end()) << id;
+    return it == tree.nodes.end() ? uikit::AccessNode{} : *it;
+  };
+  struct Case {
+    std::string_view field, name, description;
+  };
+  for (const Case& c : {Case{"dialog_name", "Name", "default Alternate"},
+                        Case{"dialog_width", "Width *", "in points, from 1 to 15552 pt"},
+                        Case{"dialog_height", "Height *", "in points, from 1 to 15552 pt"},
+                        Case{"dialog_rule", "Rule", ""}}) {
+    const uikit::AccessNode field = node(c.field);
+    EXPECT_EQ(field.name, c.name) << c.field;
+    EXPECT_EQ(field.labelled_by, std::string(c.field) + "_label") << c.field;
+    EXPECT_EQ(field.description, c.description) << c.field;
+  }
 }
 
 // A command with a declaration has its form built from it: a boolean a

@@ -47,9 +47,9 @@ TEST(OptionLists, ChoosingAnEntryStoresItsValueNotItsLabel) {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::Begin("lists", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
       DialogFrame f{state, w, dialog};
-      option_list_combo(f, OptionList::display_quality);
-      option_list_combo(f, OptionList::black_on_screen);
-      adv_type_percent_cell(f, "superscript", "Size");
+      option_list_combo(f, OptionList::display_quality, uikit::AccessibleName("Default View"));
+      option_list_combo(f, OptionList::black_on_screen, uikit::AccessibleName("On Screen"));
+      adv_type_percent_cell(f, "superscript", "Size", uikit::AccessibleName("Superscript Size"));
       ImGui::End();
     });
   };

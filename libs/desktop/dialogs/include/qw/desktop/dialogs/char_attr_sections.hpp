@@ -45,17 +45,19 @@ std::optional<double> shown_points_leading(const json::Value& leading);
 
 void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                     std::string_view label);
+// A choice box heard as `heard`.
 void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::span<const CharAttrChoice> choices);
+                                  const uikit::AccessibleName& heard, std::span<const CharAttrChoice> choices);
 // A number field heard as `label` (the English of the row's label, which
 // the dialog translates).
 void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view label,
                                   std::string_view name, std::string_view suffix, double scale, double minimum,
                                   double maximum);
 // The document's swatches by name, after a first entry (the empty text)
-// labelled `first` when one is given.
+// labelled `first` when one is given, in a choice box heard as `heard`.
 void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::optional<std::string_view> first, const doc::Document& document);
+                                  const uikit::AccessibleName& heard, std::optional<std::string_view> first,
+                                  const doc::Document& document);
 
 // The Basic Character Formats page: the grid of formats (the eight rows of
 // show_basic_character_formats) and, under it, the grid of the four flags

@@ -43,42 +43,45 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
 // A radio button and its label (already translated), laid out as the
 // check box is; true when clicked.
 bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected);
+// The translated label a field is heard by: each field below is made with
+// the words a person hears it by, most often those of the label drawn
+// beside it.
+uikit::AccessibleName dialog_heard(const DialogFrame& frame, std::string_view english);
 // Checked only for the JSON value true; a toggle stores a boolean.
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label);
 // Shows the label of the choice equal to the field's text, else that of
 // the choice `otherwise` names, else the text; a pick stores the value as
-// a string.
-void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
-                            float width = 170, std::string_view otherwise = {});
+// a string. Each field is heard as `heard`.
+void edit_json_choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                            std::span<const DialogChoice> choices, float width = 170, std::string_view otherwise = {});
 // The same with the closed face given: for a field whose stored text can
 // name a choice in another spelling, or none.
-void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
-                                    float width, std::string_view face);
-// The field's text; every edit stores the whole text as a string. Named
-// `label` where given, else by the label beside it.
-void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint = {},
-                          std::optional<std::string_view> label = std::nullopt);
+void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                                    std::span<const DialogChoice> choices, float width, std::string_view face);
+// The field's text; every edit stores the whole text as a string. The
+// hint shows while it is empty.
+void edit_json_text_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                          std::string_view hint = {});
 // The text field of a name in a list of `kind` (a swatch's): a built-in
 // name shows as the lists show it ("[Schwarz]" in German) and is stored in
 // the program's spelling ("[Black]"), whichever of the two is typed.
-void edit_json_name_field(DialogFrame& frame, std::string_view key, float width, NameList kind);
+void edit_json_name_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                          NameList kind);
 // What a number field holds: a length (in the dialog's unit) or a count.
 enum class FieldNumber : std::uint8_t { length, count };
 // The text field of a number: to assistive technology a number field whose
 // value is the field's number (a length in the dialog's unit), within the
 // `bounds` the command it gives the number to declares (a length's in
-// points), else from 0 up, which it may set or step. Named `label` where
-// given.
-void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
-                            std::optional<std::string_view> label = std::nullopt,
-                            std::optional<DeclaredRange> bounds = std::nullopt);
+// points), else from 0 up, which it may set or step.
+void edit_json_number_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,
+                            FieldNumber kind, std::optional<DeclaredRange> bounds = std::nullopt);
 // A number's text field with a hint: to assistive technology a number
 // field from `minimum` to `maximum`, which it may set or step.
-void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
-                                   double minimum, double maximum);
+void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                                   float width, std::string_view hint, double minimum, double maximum);
 // As the text field; when it loses focus a text that reads as a length is
 // rewritten in the dialog's unit (1in → 6p0), anything else stays.
-void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width);
+void edit_json_measure_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width);
 // One full-width button per (id, label); the one equal to "section" is
 // selected, a click stores its id there. Mirrored, the labels stand at the
 // right end of their buttons.
@@ -120,19 +123,19 @@ void dialog_heading_text(DialogFrame& frame, std::string_view text);
 // clicked. Inside a combo box's list a click also closes the list.
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
                        bool in_list = false);
-// A combo box `id` showing `face`, recorded as `as` says: the toolkit's
-// own where the interface reads from the left; mirrored where it reads
-// from the right, its arrow at the left end and the face shaped, ending
-// at the right end, recorded as its value. True while its list is open
-// (end it with ImGui::EndCombo).
-bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face);
+// A combo box `id` showing `face`, recorded as `as` says and heard as
+// `heard`: the toolkit's own where the interface reads from the left;
+// mirrored where it reads from the right, its arrow at the left end and
+// the face shaped, ending at the right end, recorded as its value. True
+// while its list is open (end it with ImGui::EndCombo).
+bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                      std::string_view id, std::string_view face);
 // A combo box `id` whose closed face shows `face`, Arabic through the
 // right-to-left layout (mirrored where the interface reads from the
-// right), recorded under `name` with the face as its value;
-// true while its list is open (end it with ImGui::EndCombo).
-// Named `label` where given (else by the label beside it).
+// right), recorded under `name` with the face as its value and heard as
+// `heard`; true while its list is open (end it with ImGui::EndCombo).
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,
-                        std::optional<std::string_view> label = std::nullopt);
+                        const uikit::AccessibleName& heard);
 // A button showing `label` (already translated), Arabic through the right-to-left layout, its
 // rectangle recorded under `name`; true when clicked.
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label);
@@ -149,10 +152,6 @@ bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int column
 // The same with its own gaps between columns and between rows.
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns, float column_gap, float row_gap);
 void dialog_grid_row();
-// The label of the grid row or the label line being drawn, as it is shown:
-// the name its field is heard by where the field is given none of its own
-// (the editors here take it). A row, a line or the grid ends it.
-void say_row_label(std::string_view shown);
 // The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
 // Ends the current row's last cell: a row drawn inside a list clipper ends

@@ -38,16 +38,18 @@ std::string_view page_box_label(std::string_view language, std::string_view box)
 // The list's entries inside an open drop-down: a click stores the entry's
 // value under the list's key.
 void show_option_list(DialogFrame& frame, OptionList list);
-// The drop-down with its face and, open, the list.
-void option_list_combo(DialogFrame& frame, OptionList list, float width = 220);
+// The drop-down with its face and, open, the list, heard as `heard`.
+void option_list_combo(DialogFrame& frame, OptionList list, const uikit::AccessibleName& heard, float width = 220);
 // Its face alone, as wide as its longest entry and at least `width`: true
 // while the list is open (the caller fills it and ends the combo).
-bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width = 220);
+bool begin_option_list_combo(DialogFrame& frame, OptionList list, const uikit::AccessibleName& heard,
+                             float width = 220);
 
 // A text field 50 wide for "adv." + row + column ("superscript" "Size"),
-// then "%" (never translated).
-void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column);
+// then "%" (never translated); the field heard as `heard`.
+void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column,
+                           const uikit::AccessibleName& heard);
 // A text field 50 wide for "bg.viewThreshold", then "%".
-void view_threshold_cell(DialogFrame& frame);
+void view_threshold_cell(DialogFrame& frame, const uikit::AccessibleName& heard);
 
 }  // namespace qw::desktop
