@@ -16,6 +16,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "widget_records.hpp"
 
@@ -62,9 +63,9 @@ void describe_item(WidgetStore& store, ImGuiID item, const Access& access) {
   if (item) rects_of(store).items[item] = {access, ImGui::GetFrameCount()};
 }
 
-void describe_window(WidgetStore& store, AccessRole role, std::string_view label) {
+void describe_window(WidgetStore& store, const WidgetKind& kind, std::string_view label) {
   AccessLayer& layer = this_frames_layer(store);
-  layer.role = role;
+  layer.role = kind.role;
   layer.label = std::string(label);
 }
 
@@ -96,14 +97,14 @@ std::vector<std::string> open_popup_names(const WidgetStore& store) {
   return names;
 }
 
-void begin_access_group(WidgetStore& store, std::string_view given, AccessRole role, std::string_view label) {
+void begin_access_group(WidgetStore& store, std::string_view given, const WidgetKind& kind, std::string_view label) {
   WidgetRects& all = rects_of(store);
   const std::string name = recorded_name(all, given);
   std::string parent = all.open_groups.empty() ? std::string() : all.open_groups.back();
   // A group begun in another window does not hold this one.
   if (auto it = all.groups.find(parent); it == all.groups.end() || it->second.layer != current_layer()) parent.clear();
   all.groups[std::string(name)] =
-      AccessGroup{role, std::string(label), current_layer(), std::move(parent), ImGui::GetFrameCount()};
+      AccessGroup{kind.role, std::string(label), current_layer(), std::move(parent), ImGui::GetFrameCount()};
   all.open_groups.emplace_back(name);
 }
 

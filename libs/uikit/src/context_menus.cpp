@@ -9,6 +9,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -249,7 +250,7 @@ bool begin_menu(const RecordedAs& entry, const AccessibleName& heard, const char
                           .rect = {{min, max}},
                           .label = as.label,
                           .value = as.value,
-                          .access = Access{.role = as.role != AccessRole::unknown ? as.role : AccessRole::menu,
+                          .access = Access{.role = as.role != AccessRole::unknown ? as.role : kind::menu_title().role,
                                            .states = as.states}});
   return begin_recorded_menu(id, enabled, as.name);
 }
@@ -305,10 +306,10 @@ bool begin_recorded_menu(const char* label, bool enabled, std::string_view name)
   const std::optional<WidgetRect> recorded = store ? find_widget_rect(*store, name) : std::nullopt;
   if (recorded && recorded->frame == ImGui::GetFrameCount()) {
     if (!open) {
-      if (name == label_parts(label).name) record_last_item(label, std::nullopt, {.role = AccessRole::menu});
-      else record_last_item_as(name, std::nullopt, {.role = AccessRole::menu});
+      if (name == label_parts(label).name) record_last_item(label, std::nullopt, access_of_kind(kind::menu_title()));
+      else record_last_item_as(name, std::nullopt, access_of_kind(kind::menu_title()));
     } else {
-      record_drawn(*store, {.name = name, .access = Access{.role = AccessRole::menu}, .item = item});
+      record_drawn(*store, {.name = name, .access = access_of_kind(kind::menu_title()), .item = item});
       record_popup_owner(*store, name);
     }
   }

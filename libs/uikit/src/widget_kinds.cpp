@@ -47,7 +47,7 @@ WidgetKind slider(bool vertical) {
 
 WidgetKind menu_title() { return {AccessRole::menu, 0}; }
 
-WidgetKind menu_entry() { return {AccessRole::menu_item, 0}; }
+WidgetKind menu_entry(bool checked) { return {AccessRole::menu_item, when(checked, access_state::checked)}; }
 
 WidgetKind icon_label() { return {AccessRole::label, 0}; }
 
@@ -57,12 +57,19 @@ WidgetKind drop_down(bool open) { return {AccessRole::combo_box, when(open, acce
 
 WidgetKind push_button(bool enabled) { return {AccessRole::button, when(!enabled, access_state::disabled)}; }
 
+WidgetKind disclosure(bool open) {
+  return {AccessRole::button,
+          static_cast<std::uint16_t>(access_state::expandable | when(open, access_state::expanded))};
+}
+
 WidgetKind choice_button(bool selected) {
   return {AccessRole::button,
           static_cast<std::uint16_t>(access_state::selectable | when(selected, access_state::selected))};
 }
 
 WidgetKind number_field(bool enabled) { return {AccessRole::spin_field, when(!enabled, access_state::disabled)}; }
+
+WidgetKind text_field() { return {AccessRole::text_field, 0}; }
 
 WidgetKind divider(bool horizontal) {
   return {AccessRole::separator, horizontal ? access_state::horizontal : access_state::vertical};
@@ -73,6 +80,14 @@ WidgetKind pane() { return {AccessRole::panel, 0}; }
 WidgetKind list() { return {AccessRole::list, 0}; }
 
 WidgetKind canvas() { return {AccessRole::canvas, 0}; }
+
+WidgetKind dialog() { return {AccessRole::dialog, 0}; }
+
+WidgetKind status_bar() { return {AccessRole::status_bar, 0}; }
+
+WidgetKind menu_bar() { return {AccessRole::menu_bar, 0}; }
+
+WidgetKind tab_list() { return {AccessRole::tab_list, 0}; }
 
 }  // namespace kind
 

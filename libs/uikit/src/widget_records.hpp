@@ -123,6 +123,9 @@ std::string recorded_name(const WidgetRects& all, std::string_view name);
 // Drawn in this frame or the one before.
 bool recent_frame(int frame);
 
+// What a widget of `kind` is to assistive technology: its role and states.
+Access access_of_kind(const WidgetKind& kind);
+
 // `as`, named by what a person hears it as. A control made to be known
 // (`as` names it) with a name that has no words is listed as unnamed.
 RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard);

@@ -32,14 +32,14 @@ void text_wrapped(std::string_view shown) {
   if (unwrapped) ImGui::PopTextWrapPos();
 }
 
+Access access_of_kind(const WidgetKind& kind) { return {.role = kind.role, .states = kind.states}; }
+
 namespace {
 
 // No role of its own: what it stands in gives it one (see `build_access_tree`).
 Access selectable_access(bool selected) {
   return {.states = static_cast<std::uint16_t>(access_state::selectable | (selected ? access_state::selected : 0))};
 }
-
-Access access_of_kind(const WidgetKind& kind) { return {.role = kind.role, .states = kind.states}; }
 
 Access combo_access(bool open) { return access_of_kind(kind::drop_down(open)); }
 
@@ -95,13 +95,13 @@ RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard) {
 
 bool button(const RecordedAs& as, const AccessibleName& heard, const char* label, ImVec2 size) {
   const bool clicked = ImGui::Button(label, size);
-  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::push_button(true)));
   return clicked;
 }
 
 bool small_button(const RecordedAs& as, const AccessibleName& heard, const char* label) {
   const bool clicked = ImGui::SmallButton(label);
-  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::push_button(true)));
   return clicked;
 }
 
@@ -214,7 +214,7 @@ bool open_combo(const char* label, const char* face, ImGuiComboFlags flags, cons
 bool invisible_button(const RecordedAs& as, const AccessibleName& heard, const char* id, ImVec2 size,
                       ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags);
-  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::push_button(true)));
   return clicked;
 }
 
@@ -231,8 +231,7 @@ bool disclosure_button(const RecordedAs& as, const AccessibleName& heard, const 
   const bool clicked = ImGui::InvisibleButton(id, size, flags) && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
   if (clicked) open = !open;
   record_as(heard_as(as, heard), open ? "open" : "closed",
-            {.role = AccessRole::button,
-             .states = static_cast<std::uint16_t>(access_state::expandable | (open ? access_state::expanded : 0))});
+            access_of_kind(kind::disclosure(open)));
   return clicked;
 }
 
@@ -304,8 +303,7 @@ bool selectable(const RecordedAs& as, const AccessibleName& heard, const Caption
 bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const Caption& caption, bool checked,
                 ImGuiSelectableFlags flags, ImVec2 size) {
   const bool chosen = caption_row(caption, checked, flags, size);
-  record_as(heard_as(as, heard), std::nullopt,
-            {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::menu_entry(checked)));
   return chosen;
 }
 
@@ -319,7 +317,7 @@ bool button(const RecordedAs& as, const AccessibleName& heard, const Caption& ca
   const ImVec2 extent = ImGui::CalcItemSize(size, text_size.x + style.FramePadding.x * 2.0f,
                                             text_size.y + style.FramePadding.y * 2.0f);
   const bool clicked = ImGui::Button(hidden_label(caption.id).c_str(), extent);
-  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::push_button(true)));
   if (skipped || !ImGui::IsItemVisible()) return clicked;
   const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(),
@@ -371,15 +369,14 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption) {
 bool shaped_button(Window& window, const RecordedAs& as, const AccessibleName& heard, const char* id,
                    const LayoutJob& caption) {
   const bool clicked = shaped_button(window, id, caption);
-  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::push_button(true)));
   return clicked;
 }
 
 bool menu_entry(const RecordedAs& as, const AccessibleName& heard, const char* id, bool checked,
                 ImGuiSelectableFlags flags, ImVec2 size) {
   const bool chosen = ImGui::Selectable(id, checked, flags, size);
-  record_as(heard_as(as, heard), std::nullopt,
-            {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::menu_entry(checked)));
   return chosen;
 }
 
@@ -399,7 +396,7 @@ int grow_string(ImGuiInputTextCallbackData* data) {
 std::string_view field_text(const std::string& text) { return std::string_view(text.c_str()); }
 
 Access field_access(const RecordedAs& as) {
-  return {.role = as.range ? AccessRole::spin_field : AccessRole::text_field};
+  return access_of_kind(as.range ? kind::number_field(true) : kind::text_field());
 }
 
 // The text a one-line field shows while no one types in it, from its left
@@ -495,7 +492,7 @@ bool drag_int(const RecordedAs& as, const AccessibleName& heard, const char* lab
   const bool changed = ImGui::DragInt(label, value, speed, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
-  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, access_of_kind(kind::number_field(true)));
   return changed;
 }
 
@@ -509,7 +506,7 @@ bool drag_u32(const RecordedAs& as, const AccessibleName& heard, const char* lab
     ranged.range = AccessRange{.value = static_cast<double>(*value), .minimum = static_cast<double>(minimum),
                                .maximum = static_cast<double>(maximum), .step = 1};
   const std::string shown = std::to_string(*value);
-  record_as(heard_as(ranged, heard), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(ranged, heard), shown, access_of_kind(kind::number_field(true)));
   return changed;
 }
 
@@ -524,7 +521,7 @@ bool drag_double(const RecordedAs& as, const AccessibleName& heard, const char* 
   if (!ranged.range && bounds && lo < hi) ranged.range = AccessRange{.value = *value, .minimum = lo, .maximum = hi};
   char shown[64];
   std::snprintf(shown, sizeof shown, "%g", *value);
-  record_as(heard_as(ranged, heard), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(ranged, heard), shown, access_of_kind(kind::number_field(true)));
   return changed;
 }
 
@@ -533,13 +530,13 @@ namespace {
 // A float widget's record: its number as `format` writes it, within its
 // bounds unless `as` says them.
 void record_float(const RecordedAs& as, const AccessibleName& heard, float value, float minimum, float maximum,
-                  const char* format, AccessRole role) {
+                  const char* format, const WidgetKind& made) {
   RecordedAs ranged = as;
   if (!ranged.range && minimum <= maximum)
     ranged.range = AccessRange{.value = value, .minimum = minimum, .maximum = maximum};
   char shown[64];
   ImFormatString(shown, sizeof shown, format, value);
-  record_as(heard_as(ranged, heard), shown, {.role = role});
+  record_as(heard_as(ranged, heard), shown, access_of_kind(made));
 }
 
 }  // namespace
@@ -549,7 +546,7 @@ bool drag_float(const RecordedAs& as, const AccessibleName& heard, const char* l
   const FrameAt at = next_frame();
   const bool changed = ImGui::DragFloat(label, value, speed, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
-  record_float(as, heard, *value, minimum, maximum, format, AccessRole::spin_field);
+  record_float(as, heard, *value, minimum, maximum, format, kind::number_field(true));
   return changed;
 }
 
@@ -558,7 +555,7 @@ bool slider_float(const RecordedAs& as, const AccessibleName& heard, const char*
   const FrameAt at = next_frame();
   const bool changed = ImGui::SliderFloat(label, value, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
-  record_float(as, heard, *value, minimum, maximum, format, AccessRole::slider);
+  record_float(as, heard, *value, minimum, maximum, format, kind::slider(false));
   return changed;
 }
 
@@ -568,7 +565,7 @@ bool slider_int(const RecordedAs& as, const AccessibleName& heard, const char* l
   const bool changed = ImGui::SliderInt(label, value, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
-  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, {.role = AccessRole::slider});
+  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, access_of_kind(kind::slider(false)));
   return changed;
 }
 
@@ -587,14 +584,14 @@ std::string colour_text(const float rgb[3]) {
 bool color_picker3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
                    ImGuiColorEditFlags flags) {
   const bool changed = ImGui::ColorPicker3(label, rgb, flags);
-  record_as(heard_as(as, heard), colour_text(rgb), {.role = AccessRole::button});
+  record_as(heard_as(as, heard), colour_text(rgb), access_of_kind(kind::push_button(true)));
   return changed;
 }
 
 bool color_edit3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
                  ImGuiColorEditFlags flags) {
   const bool changed = ImGui::ColorEdit3(label, rgb, flags);
-  record_as(heard_as(as, heard), colour_text(rgb), {.role = AccessRole::button});
+  record_as(heard_as(as, heard), colour_text(rgb), access_of_kind(kind::push_button(true)));
   return changed;
 }
 
@@ -611,7 +608,7 @@ Press button_at(const RecordedAs& as, const AccessibleName& heard, ImGuiID id, I
                           .rect = {{min, max}},
                           .label = named.label,
                           .value = named.value,
-                          .access = with_last_item_flags(access_of(named, {.role = AccessRole::button})),
+                          .access = with_last_item_flags(access_of(named, access_of_kind(kind::push_button(true)))),
                           .item = id});
   return press;
 }
@@ -641,7 +638,8 @@ void region(const RecordedAs& as) {
 bool begin_child(const RecordedAs& as, const char* id, ImVec2 size, bool border, ImGuiWindowFlags flags) {
   const bool open = ImGui::BeginChild(id, size, border, flags);
   if (WidgetStore* store = current_widget_store()) {
-    describe_window(*store, as.role != AccessRole::unknown ? as.role : AccessRole::panel, as.label.value_or(""));
+    describe_window(*store, as.role != AccessRole::unknown ? WidgetKind{as.role, as.states} : kind::pane(),
+                    as.label.value_or(""));
     const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
     if (!as.name.empty())
       record_drawn(*store, {.name = as.name, .rect = {{at, ImVec2(at.x + extent.x, at.y + extent.y)}}});

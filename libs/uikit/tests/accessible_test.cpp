@@ -164,7 +164,7 @@ TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
                                     .item = ImGui::GetItemID()});
   };
   f.frames([&](Window& w) {
-    begin_access_group(w.widget_store(), "menu_bar", AccessRole::menu_bar, "Menu Bar");
+    begin_access_group(w.widget_store(), "menu_bar", kind::menu_bar(), "Menu Bar");
     menu(w, "File##b", "menu:File", "File");
     ImGui::SameLine();
     menu(w, "Edit##b", "menu:Edit", "Edit");
@@ -242,11 +242,11 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
     invisible_button({.name = "icon_pages", .states = st::selectable | st::selected}, AccessibleName("Pages"), "##row",
                      ImVec2(40, 20));
     invisible_button({.name = "grip", .role = AccessRole::label}, AccessibleName("Move"), "##grip", ImVec2(10, 20));
-    begin_access_group(w.widget_store(), "swatches", AccessRole::list, "Swatches");
+    begin_access_group(w.widget_store(), "swatches", kind::list(), "Swatches");
     selectable({.name = "swatch:Black"}, AccessibleName::shown("Black"), "##swatch", true);
     selectable({.name = "swatch:Paper"}, AccessibleName("Paper##swatch"), "Paper##swatch", false);
     end_access_group(w.widget_store());
-    begin_access_group(w.widget_store(), "modes", AccessRole::tab_list);
+    begin_access_group(w.widget_store(), "modes", kind::tab_list());
     selectable({.name = "mode:text"}, AccessibleName("Text##mode"), "Text##mode", true);
     selectable({.name = "mode:grep"}, AccessibleName("GREP##mode"), "GREP##mode", false);
     end_access_group(w.widget_store());
@@ -424,7 +424,7 @@ TEST(AccessibleTree, DialogsAndTheFocusedWidget) {
   f.frames([&](Window& w) {
     if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
     if (ImGui::BeginPopupModal("dialog", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
-      describe_window(w.widget_store(), AccessRole::dialog, "New Document");
+      describe_window(w.widget_store(), kind::dialog(), "New Document");
       button({.name = "ok"}, AccessibleName("OK"), "OK##ok");
       ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
       button({.name = "cancel"}, AccessibleName("Cancel"), "Cancel##cancel");

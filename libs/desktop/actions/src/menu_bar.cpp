@@ -158,7 +158,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(12, c.at(7));
   bool first = true;
-  uikit::begin_access_group(window.widget_store(), "menu_bar", uikit::AccessRole::menu_bar, tr(state, "Menu Bar"));
+  uikit::begin_access_group(window.widget_store(), "menu_bar", uikit::kind::menu_bar(), tr(state, "Menu Bar"));
   for (const Menu* menu : order) {
     if (!first) ImGui::SameLine(0, 0);
     first = false;

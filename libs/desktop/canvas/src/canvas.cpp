@@ -444,7 +444,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollWithMouse);
-  uikit::describe_window(window.widget_store(), uikit::AccessRole::canvas, tr(state, "Canvas"));
+  uikit::describe_window(window.widget_store(), uikit::kind::canvas(), tr(state, "Canvas"));
   DrawListPainter painter(window, ImGui::GetWindowDrawList(), region);
 
   ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));

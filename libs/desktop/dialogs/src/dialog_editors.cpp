@@ -31,6 +31,7 @@
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 
 namespace qw::desktop {
 
@@ -357,7 +358,7 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
     if (section == current) frame.body_label = tr(frame, label);
   auto list = [&] {
     ImGui::BeginChild(list_id.c_str(), ImVec2(list_width, height), false);
-    uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Sections"));
+    uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, "Sections"));
     show_dialog_section_list(frame, sections);
     ImGui::EndChild();
   };

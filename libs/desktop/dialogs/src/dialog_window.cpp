@@ -397,7 +397,7 @@ DialogAction show_dialog_frame_body(DialogFrameInput input) {
   const bool opening = dialog_opening(window, frame.dialog.id);
   end_typing_over_values_given(window);
   // An alert without a title is named for what it is.
-  uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
+  uikit::describe_window(window.widget_store(), uikit::kind::dialog(),
                          title.empty() ? std::string(tr(frame.state, "Alert")) : title);
   ImGui::PushItemWidth(frame.width);
   show_dialog_title_row(frame.state, window, title, frame.width, drag);

@@ -16,6 +16,7 @@
 #include "qw/doc/style_defaults.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 
 namespace qw::desktop {
 
@@ -198,7 +199,7 @@ const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
 // whose paragraphs the other list shows.
 void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& styles, const std::string& filter) {
   ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
-  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Paragraph Styles"));
+  uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, "Paragraph Styles"));
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
                           i == 0 ? std::string(tr(frame, styles[i]))
@@ -213,7 +214,7 @@ void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& st
 void show_xref_paragraph_list(DialogFrame& frame, const std::string& filter) {
   json::Value& fields = frame.dialog.fields;
   ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
-  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Paragraphs"));
+  uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, "Paragraphs"));
   const std::vector<XrefParagraphRow>& all = cached_rows(frame);
   std::vector<const XrefParagraphRow*> shown;
   for (const XrefParagraphRow& row : all)
@@ -251,7 +252,7 @@ void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
     return;
   }
   ImGui::BeginChild("xr_anchors", ImVec2(460, 220), true);
-  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Text Anchors"));
+  uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, "Text Anchors"));
   for (const auto& [id, story] : d.stories)
     for (const auto& anchor : story->extras->anchors) {
       const std::string value = "a:" + std::to_string(anchor->id);
@@ -293,7 +294,7 @@ void show_footnote_tabs(DialogFrame& frame, std::string_view tab) {
         if (dialog_selectable(frame, "dialog_tab_layout", tr(frame, "Rodove"), tab == "layout"))
           frame.dialog.fields.set("tab", "layout");
       }};
-  uikit::begin_access_group(frame.window.widget_store(), "fn_tabs", uikit::AccessRole::tab_list);
+  uikit::begin_access_group(frame.window.widget_store(), "fn_tabs", uikit::kind::tab_list());
   dialog_line(frame, "fn_tabs", tabs);
   uikit::end_access_group(frame.window.widget_store());
 }

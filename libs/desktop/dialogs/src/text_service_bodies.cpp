@@ -24,6 +24,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 
 namespace qw::desktop {
 
@@ -63,7 +64,7 @@ void show_find_mode_buttons(DialogFrame& frame) {
         if (dialog_selectable(frame, "dialog_mode_object", tr(frame, "Object"), object)) to_mode(true);
       }};
   // The modes switch the page of fields below them: tabs of one list.
-  uikit::begin_access_group(frame.window.widget_store(), "fc_modes", uikit::AccessRole::tab_list);
+  uikit::begin_access_group(frame.window.widget_store(), "fc_modes", uikit::kind::tab_list());
   dialog_line(frame, "fc_modes", modes);
   uikit::end_access_group(frame.window.widget_store());
 }
@@ -355,7 +356,7 @@ void show_find_font_dialog_body(DialogFrame& frame) {
                        "missing", std::to_string(missing));
   dialog_text(frame, summary);
   ImGui::BeginChild("ff_list", ImVec2(0, list_height(fonts.size(), ImGui::GetTextLineHeightWithSpacing())));
-  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Fonts in Document"));
+  uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, "Fonts in Document"));
   show_find_font_rows(frame, fonts);
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(0, 8));

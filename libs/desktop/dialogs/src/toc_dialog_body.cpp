@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 
 namespace qw::desktop {
 
@@ -78,7 +79,7 @@ void framed_list(DialogFrame& frame, const char* id, std::string_view label, Row
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kListMargin, kListMargin));
   ImGui::BeginChild(id, ImVec2(kListWidth + 2 * kListMargin, kListHeight + 2 * kListMargin), true,
                     ImGuiWindowFlags_AlwaysUseWindowPadding);
-  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, label));
+  uikit::describe_window(frame.window.widget_store(), uikit::kind::list(), tr(frame, label));
   rows();
   ImGui::EndChild();
   ImGui::PopStyleVar();

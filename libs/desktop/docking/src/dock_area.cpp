@@ -138,7 +138,7 @@ void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body,
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
     mark_scroll_area(f.store());
     // A panel to assistive technology, named by its title as its tab is.
-    uikit::describe_window(f.store(), uikit::AccessRole::panel, f.title(panel));
+    uikit::describe_window(f.store(), uikit::kind::pane(), f.title(panel));
     if (f.in.draw_panel_body) f.in.draw_panel_body(panel);
   }
   ImGui::EndChild();

@@ -19,6 +19,7 @@
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
@@ -336,7 +337,7 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
   // What is scrolled out of it is recorded where it shows, none of it
   // below the window's foot, so that a click is aimed only at what shows.
   mark_scroll_area(window.widget_store());
-  uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, translate_ui_text(state.ui.language, "Home"));
+  uikit::describe_window(window.widget_store(), uikit::kind::pane(), translate_ui_text(state.ui.language, "Home"));
   // The rows are placed at points of the screen, so they are moved up by
   // what the window has scrolled: placed where they stand unscrolled, the
   // wheel moved the bar and not the presets, and the content grew by each

@@ -25,6 +25,7 @@
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
@@ -238,7 +239,7 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   if (ImGui::BeginPopupModal(kPopup, nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
     // Named to assistive technology as its menu entry reads.
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
+    uikit::describe_window(window.widget_store(), uikit::kind::dialog(),
                            translate_ui_text(ui.language, "About Omvex Rodove"));
     AboutBoxState body{credits_page,   open,  ui.omvex_reduce_motion, about.credits_tab, ui.pending_urls,
                        ui.language != "ar", now - *memory.animation_start, ui.language, &about.texts};

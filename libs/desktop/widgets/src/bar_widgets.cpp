@@ -412,7 +412,7 @@ WidgetResponse icon_face_button(uikit::Window& window, std::string_view id, std:
   WidgetResponse r =
       allocate(name, width, height,
                {.heard = uikit::AccessibleName::shown(hover_text),
-                .kind = on ? uikit::kind::toggle(pressed_in) : uikit::WidgetKind{uikit::AccessRole::button, 0}});
+                .kind = on ? uikit::kind::toggle(pressed_in) : uikit::kind::push_button(true)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImU32 icon_color = c.at(11);
   if (pressed_in) {

@@ -32,6 +32,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
@@ -320,7 +321,7 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"app_bar", BarSide::top, 43, c.at(1), 0, 0, 8, 10, 0, 7};
   const auto app_bar_content = [&](const ImRect& content) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Application Bar"));
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(), tr(state, "Application Bar"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
     AppBarParts parts;
@@ -367,7 +368,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
   BarPanel panel{"document_tabs", BarSide::top, 28, c.at(28), 0, 0, 0, 0, 0, 0};
   std::optional<std::size_t> close, activate;
   show_flyout_panel(panel, region, [&](const ImRect& s) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Document Tabs"));
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(), tr(state, "Document Tabs"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddLine(ImVec2(s.Min.x, s.Max.y - 0.5f), ImVec2(s.Max.x, s.Max.y - 0.5f), c.at(22));
     const double active_zoom = active_view(state) ? active_view(state)->zoom : 1.0;
@@ -622,7 +623,7 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     // what it is. The message is shown in the interface's language where
     // it has a translation.
     const std::string message = shown_status_message(state);
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
+    uikit::describe_window(window.widget_store(), uikit::kind::status_bar(),
                            message.empty() ? tr(state, "Status Bar") : std::string_view(message));
     if (const engine::DocumentSlot* slot = active_slot(state)) {
       const engine::DocumentRef document = slot->document;

@@ -770,7 +770,7 @@ void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"control_bar", BarSide::top, 59, bar_fill(c.palette), 1.0f, c.at(2), 8, 8, 5, 3};
   const auto control_bar_scroll_area = [&](const ImRect& content) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Control"));
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(), tr(state, "Control"));
     bar_scroll_area("control_bar_scroll", content, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
       control_bar_contents(state, window, c);

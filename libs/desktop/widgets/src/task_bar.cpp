@@ -483,7 +483,7 @@ void task_bar_window(AppState& state, uikit::Window& window, const std::string& 
     uikit::shadow_current_window(window.widget_store(), uikit::Shadow{ImVec2(0, 2), 8, 0, IM_COL32(0, 0, 0, 80)});
     // Its border is the bar's own colour, not the windows' outline.
     uikit::keep_window_outline(window.widget_store());
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Task Bar"));
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(), tr(state, "Task Bar"));
   }
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(4);

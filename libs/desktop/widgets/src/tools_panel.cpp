@@ -655,7 +655,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
   BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
   const auto show_tools_panel_contents = [&](const ImRect&) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Tools"));
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(), tr(state, "Tools"));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     // A window too short even for two columns scrolls the column, with a

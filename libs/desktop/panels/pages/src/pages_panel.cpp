@@ -440,7 +440,7 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   const std::vector<ParentEntry> parents = parent_entries(*document);
   // The parent rows and the pages are two lists to assistive technology.
-  uikit::begin_access_group(window.widget_store(), "pages.parents", uikit::AccessRole::list, tr(state, "Parent Pages"));
+  uikit::begin_access_group(window.widget_store(), "pages.parents", uikit::kind::list(), tr(state, "Parent Pages"));
   for (std::size_t i = 0; i < parents.size(); ++i)
     show_parent_row(state, window, *document, parents[i], i, pass.parent_editing, c);
   uikit::end_access_group(window.widget_store());
@@ -452,7 +452,7 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 12));
   // The spreads scroll above the footer, which stays in view.
   list_above_footer(window, "pages_spreads", 6 + std::max(ImGui::GetFrameHeight(), 20.0f), [&] {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::list, tr(state, "Pages"));
+    uikit::describe_window(window.widget_store(), uikit::kind::list(), tr(state, "Pages"));
     show_spread_rows(state, window, *document, c, pass);
   });
   ImGui::Dummy(ImVec2(1, 6));

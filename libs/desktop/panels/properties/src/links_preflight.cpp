@@ -21,6 +21,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
@@ -353,7 +354,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
   const ImU32 text = bar_colors(window).at(7);
   std::size_t row = 0;
   // The rows are the links list to assistive technology.
-  uikit::begin_access_group(window.widget_store(), "link_rows", uikit::AccessRole::list, tr(state, "Links"));
+  uikit::begin_access_group(window.widget_store(), "link_rows", uikit::kind::list(), tr(state, "Links"));
   for (const json::Value& e : *list.as_array()) {
     const std::uint64_t id = link_row_id(e);
     const std::string name = string_at(e, "name").value_or("");

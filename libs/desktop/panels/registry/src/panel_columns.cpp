@@ -195,7 +195,7 @@ void panel_icon_column(AppState& state, uikit::Window& window, const UiPalette& 
   const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
   region.max.x = column.min_x;
   if (begin_column("##icon-column", column, palette)) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel,
+    uikit::describe_window(window.widget_store(), uikit::kind::pane(),
                            translate_ui_text(state.ui.language, "Panel Icons"));
     ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
                                         palette[kPaletteSeparator]);
@@ -220,7 +220,7 @@ bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region
     const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
     region.max.x = column.min_x;
     if (begin_column("##dock-column", column, palette)) {
-      uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, translate_ui_text(state.ui.language, "Panels"));
+      uikit::describe_window(window.widget_store(), uikit::kind::pane(), translate_ui_text(state.ui.language, "Panels"));
       DividerSpec edge;
       edge.rect = {column.min_x, column.min_y, column.min_x + 2, column.max_y};
       edge.id = toolkit_id(state_id(dock_width_id(), "edge"));

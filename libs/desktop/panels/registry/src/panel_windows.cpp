@@ -138,7 +138,7 @@ void draw_flyout_body(AppState& state, uikit::Window& window, const FlyoutFrame&
   const std::string& title = f.title;
   const std::string& panel = f.panel;
   const float x = f.x, limit = f.limit, screen_h = f.screen_h;
-  uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, title);
+  uikit::describe_window(window.widget_store(), uikit::kind::pane(), title);
   // The popups' shadow, on the canvas and panels under the flyout.
   if (std::optional<uikit::Shadow> shadow = uikit::popup_shadow(window.widget_store()))
     uikit::shadow_current_window(window.widget_store(), *shadow);

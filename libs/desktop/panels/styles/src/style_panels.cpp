@@ -195,7 +195,7 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   // The styles scroll above the footer, which stays in view.
   list_above_footer(window, paragraph ? "pstyles_list" : "cstyles_list", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
                     [&] {
-                      uikit::describe_window(window.widget_store(), uikit::AccessRole::list,
+                      uikit::describe_window(window.widget_store(), uikit::kind::list(),
                                              tr(state, paragraph ? "Paragraph Styles" : "Character Styles"));
                       for (const StyleSection& section : style_sections(names, paragraph)) {
                         // A group's heading, its name shaped as the rows

@@ -508,7 +508,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   list_above_footer(window, "swatch_list", 2 * spacing + kFooterGap + kFooterHeight, [&] {
     // The rows' parent is the list of swatches, named so.
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::list, tr(state, "Swatches"));
+    uikit::describe_window(window.widget_store(), uikit::kind::list(), tr(state, "Swatches"));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
     const auto is_open = [&](std::string_view group) { return group_is_open(window, group); };
     std::vector<SwatchListLine> lines = swatch_list_lines(document, is_open);

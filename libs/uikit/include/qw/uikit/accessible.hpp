@@ -129,9 +129,12 @@ struct Access {
 // name it is recorded under (a divider handle): the record of this frame
 // that carries that item takes it, where it says nothing itself.
 void describe_item(WidgetStore& store, ImGuiID item, const Access& access);
-// The toolkit window being drawn is a `role` named `label` (a panel by its
-// title, a dialog by its heading, the status bar by its message).
-void describe_window(WidgetStore& store, AccessRole role, std::string_view label);
+struct WidgetKind;  // what a widget is, by its kind (see widget_kinds.hpp)
+
+// The toolkit window being drawn is a window of `kind` named `label` (a
+// pane by its title, a dialog by its heading, the status bar by its
+// message): the kind's role.
+void describe_window(WidgetStore& store, const WidgetKind& kind, std::string_view label);
 // The popup being drawn (right after it began) is the menu the widget
 // recorded as `owner` opened: its entries are that widget's children.
 void record_popup_owner(WidgetStore& store, std::string_view owner);
@@ -141,9 +144,9 @@ void record_popup_owner(WidgetStore& store, std::string_view owner);
 // widget's node, and the child makes no node of its own.
 void describe_window_as(WidgetStore& store, std::string_view pane);
 // The widgets recorded from here to `end_access_group`, in the same toolkit
-// window, are the children of a node `name` (a menu bar, a tab list, a
-// list); the group's rectangle is the one they cover.
-void begin_access_group(WidgetStore& store, std::string_view name, AccessRole role, std::string_view label = {});
+// window, are the children of a node `name` of `kind` (a menu bar, a tab
+// list, a list); the group's rectangle is the one they cover.
+void begin_access_group(WidgetStore& store, std::string_view name, const WidgetKind& kind, std::string_view label = {});
 void end_access_group(WidgetStore& store);
 
 // A plain text drawn in the toolkit window being drawn, at the rectangle

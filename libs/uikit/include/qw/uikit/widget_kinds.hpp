@@ -37,9 +37,10 @@ WidgetKind toggle(bool on);
 WidgetKind radio(bool on);
 // A bar dragged along a range (a colour strip, a scroll bar).
 WidgetKind slider(bool vertical);
-// A menu bar's title, which opens its menu, and an entry of a menu.
+// A menu bar's title, which opens its menu, and an entry of a menu, ticked
+// where it stands for a setting that is on.
 WidgetKind menu_title();
-WidgetKind menu_entry();
+WidgetKind menu_entry(bool checked = false);
 // An icon that stands for the words of the field after it, or a grip or
 // a title dragged, not pressed: read, not worked.
 WidgetKind icon_label();
@@ -49,20 +50,31 @@ WidgetKind selectable_text();
 WidgetKind drop_down(bool open);
 // A button that does something, greyed while it cannot.
 WidgetKind push_button(bool enabled);
+// A button that shows or hides what it heads, expanded while that shows.
+WidgetKind disclosure(bool open);
 // A button that stands for one choice of several (a tool, the fill or the
 // stroke in front), selected while it is the one chosen.
 WidgetKind choice_button(bool selected);
 // A number field made of a text and its buttons, greyed while it takes
-// no input.
+// no input, and a field of any text.
 WidgetKind number_field(bool enabled);
+WidgetKind text_field();
 // A divider between two parts, moved by its handle, lying across the
 // window when `horizontal`.
 WidgetKind divider(bool horizontal);
-// A pane that holds other widgets (a dialog's body), and a list of rows.
+// A pane that holds other widgets (a dialog's body, a panel, a bar), and a
+// list of rows.
 WidgetKind pane();
 WidgetKind list();
 // The document's canvas.
 WidgetKind canvas();
+// A window that holds the keys until it is answered, and the bar along the
+// window's foot that says what happened.
+WidgetKind dialog();
+WidgetKind status_bar();
+// The bar of menu titles, and a row of tabs of which one shows its page.
+WidgetKind menu_bar();
+WidgetKind tab_list();
 
 }  // namespace kind
 

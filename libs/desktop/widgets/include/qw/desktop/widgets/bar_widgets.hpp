@@ -63,7 +63,7 @@ struct WidgetResponse {
 // button unless said: see qw/uikit/widget_kinds.hpp) and what it shows.
 struct AllocatedAs {
   uikit::AccessibleName heard;
-  uikit::WidgetKind kind = {uikit::AccessRole::button, 0};
+  uikit::WidgetKind kind = uikit::kind::push_button(true);
   std::optional<std::string_view> value;
 };
 
