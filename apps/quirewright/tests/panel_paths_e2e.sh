@@ -6,7 +6,8 @@
 # selected; a swatch clicked in the Swatches panel fills it and the panel's
 # menu makes a colour group; a paragraph style made by the Paragraph
 # Styles panel's button, renamed in its options opened from the row's
-# menu and applied by a click on its row; the frame renamed in the Layers
+# menu and applied by a click on its row; a character style made by its
+# panel's button and applied by a click on its row; the frame renamed in the Layers
 # panel by a double click on its row and a name typed; a page added by
 # the Pages panel's button and two more from a thumbnail's menu; the
 # control bar shown from the Window menu and a position typed into its X
@@ -97,6 +98,20 @@ for _ in $(seq 1 600); do [ "$(paragraph_style)" = Fließtext ] && break; sleep 
 story_is "$text"
 shot paragraph-styles
 ok "the Paragraph Styles panel: a style made by its button, renamed in its options from the row's menu, applied by a click"
+
+# --- the Character Styles panel: a style made by its button and applied by a click on its row --------------
+click_shown icon_characterStyles
+until_ui '.widgets["cstyles.new"] != null' || fail "the Character Styles panel did not open from its icon"
+before=$(jq -c '[.widgets | keys[] | select(startswith("cstyle."))]' "$t/now.json")
+click_shown cstyles.new
+until_ui "[.widgets | keys[] | select(startswith(\"cstyle.\"))] | length > ($before | length)" || fail "the panel's new style button made no style"
+made=$(jq -r --argjson b "$before" '[.widgets | keys[] | select(startswith("cstyle."))] - $b | .[0]' "$t/now.json")
+click_shown "$made"
+character_style() { app type.selectionAttrs '{}' | jq -r .characterStyle; }
+for _ in $(seq 1 600); do [ "$(character_style)" = "${made#cstyle.}" ] && break; sleep 0.05; done
+[ "$(character_style)" = "${made#cstyle.}" ] || fail "a click on the row of ${made#cstyle.} left the frame's text in $(character_style)"
+story_is "$text"
+ok "the Character Styles panel: a style made by its button and applied by a click on its row"
 
 # --- the Layers panel: the frame renamed by a double click on its row ------------------------------------
 click_shown docktab_layers

@@ -90,6 +90,10 @@ const engine::ParamDecl kExportTagMembers[] = {
 const engine::ParamList kExportTag{kExportTagMembers};
 const engine::ParamDecl kParagraphApplyMembers[] = {kParagraphStyleName, {.name = "clearOverrides", .type = T::kBool, .fallback = "false"}};
 const engine::ParamList kParagraphApply{kParagraphApplyMembers};
+// The character styles panel sends `clearOverrides` as the paragraph one
+// does (true for an Alt-click): the characters lose their own formatting.
+const engine::ParamDecl kCharacterApplyMembers[] = {kCharacterStyleName, {.name = "clearOverrides", .type = T::kBool, .fallback = "false"}};
+const engine::ParamList kCharacterApply{kCharacterApplyMembers};
 const engine::ParamDecl kStyleNameMembers[] = {kStyleName};
 const engine::ParamList kStyleNameOnly{kStyleNameMembers};
 const engine::ParamDecl kCharacterStyleNameMembers[] = {kCharacterStyleName};
@@ -256,8 +260,8 @@ std::vector<engine::CommandDescriptor> style_commands() {
        "{name, clearOverrides?: bool}",
        require_text_target, cmd_style_paragraph_apply, true, true, {}, &kParagraphApply},
       {std::nullopt, "style.character.apply", "Apply Character Style", {},
-       "{name}",
-       require_text_target, cmd_style_character_apply, true, true, {}, &kCharacterStyleNameOnly},
+       "{name, clearOverrides?: bool}",
+       require_text_target, cmd_style_character_apply, true, true, {}, &kCharacterApply},
       {std::nullopt, "style.paragraph.create", "New Paragraph Style\u2026", {},
        "{name, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, "
        "firstLineIndent, spaceBefore, spaceAfter, \u2026}, chars?: {character attributes, as type.char names them: "

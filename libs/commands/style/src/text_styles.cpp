@@ -344,10 +344,12 @@ CommandResult edit_text_ranges(Engine& engine, const std::vector<TextRange>& ran
   return json::Value();
 }
 
+// With `clear`, the characters lose their own formatting as well.
 CommandResult apply_style_character_apply(Engine& engine, const std::vector<TextRange>& ranges,
-                                          const std::string& name) {
+                                          const std::string& name, bool clear) {
   return edit_text_ranges(engine, ranges, [&](doc::Story& story, const TextRange& range) {
     set_char_style_in_range(story, range.start, range.end, name);
+    if (clear) clear_char_overrides_in_range(story, range.start, range.end);
   });
 }
 
@@ -370,9 +372,10 @@ CommandResult apply_style_paragraph_apply(Engine& engine, const std::vector<Text
 }  // namespace
 
 CommandResult cmd_style_character_apply(Engine& engine, const engine::DeclaredView& params) {
+  const bool clear = true_param(params, "clearOverrides");
   auto application = read_style_application(engine, "style.character.apply", params, false);
   if (!application) return fail(application.error());
-  return apply_style_character_apply(engine, application->ranges, application->name);
+  return apply_style_character_apply(engine, application->ranges, application->name, clear);
 }
 
 CommandResult cmd_style_paragraph_apply(Engine& engine, const engine::DeclaredView& params) {

@@ -320,6 +320,32 @@ TEST_F(StyleFixture, ApplyCharacterStyleSplitsRunsKeepingOverrides) {
   EXPECT_EQ(slot().generation, generation + 1);
 }
 
+// The character styles panel sends `clearOverrides` with every click, as
+// the paragraph one does: false keeps the characters' own formatting, true
+// (an Alt-click) takes it off the selected characters only.
+TEST_F(StyleFixture, ApplyCharacterStyleWithAndWithoutClearingOverrides) {
+  for (const bool clear : {false, true}) {
+    open("Hello world");
+    {
+      doc::Story& s = doc::story_make_mut(edit().stories.at(StoryId{1}));
+      s.chars.front().format.mut().over.size = 20.0;
+    }
+    ok("style.character.create", Value::object({{"name", "Em"}}));
+    select_text(0, 5);
+    ok("style.character.apply", Value::object({{"name", "Em"}, {"clearOverrides", clear}}));
+    const auto& runs = story().chars;
+    ASSERT_EQ(runs.size(), 2u) << clear;
+    EXPECT_EQ(runs[0].len, 5u);
+    EXPECT_EQ(runs[0].format->style, "Em");
+    if (clear)
+      EXPECT_FALSE(runs[0].format->over.size.has_value());
+    else
+      EXPECT_EQ(runs[0].format->over.size, 20.0);
+    EXPECT_EQ(runs[1].format->style, "[None]");
+    EXPECT_EQ(runs[1].format->over.size, 20.0) << clear;
+  }
+}
+
 TEST_F(StyleFixture, ApplyParagraphStyleWithAndWithoutClearingOverrides) {
   open("One\nTwo\nThree");
   {
