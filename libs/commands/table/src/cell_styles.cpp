@@ -180,12 +180,6 @@ void read_table_style_params(const engine::DeclaredView& params, doc::TableStyle
   if (auto n = length_member(params, "spaceAfter")) style.space_after = *n;
 }
 
-void apply_table_style(const doc::TableStyle& resolved, doc::Table& table,
-                       const std::vector<doc::CellStyle>& cell_styles) {
-  doc::apply_table_style_to_table(resolved, table, cell_styles);
-  table.style = resolved.name;
-}
-
 void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& affected) {
   std::vector<doc::TableStyle> resolved;
   for (const std::string& name : affected) resolved.push_back(doc::resolve_table_style(*doc.styles, name));
@@ -200,7 +194,8 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
       continue;
     doc::Story& story = doc::story_make_mut(ref);
     for (auto& [table_id, table_ref] : qw::each_mut(story.extras, &doc::StoryExtras::tables))
-      if (const doc::TableStyle* r = resolved_for(table_ref->style)) apply_table_style(*r, table_ref.mut(), cell_styles);
+      if (const doc::TableStyle* r = resolved_for(table_ref->style))
+        doc::apply_table_style_to_table(*r, table_ref.mut(), cell_styles);
     ++story.rev;
   }
 }
@@ -327,7 +322,7 @@ CommandResult cmd_style_table_apply(Engine& engine, const engine::DeclaredView& 
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
-  apply_table_style(resolved, *edit->table, cell_styles);
+  doc::apply_table_style_to_table(resolved, *edit->table, cell_styles);
   return finish_table_edit(engine, *edit, json::Value());
 }
 

@@ -174,5 +174,20 @@ TEST_F(TableStyles, ApplyAndEditsReachTablesOfBasedOnStyles) {
   EXPECT_EQ(doc::table_cell(table(second), 0, 0)->fill, "Blue");
 }
 
+// "[Basic Table]" is stored as no style, as a table that never had one; so
+// an edit of it reaches no table that took it.
+TEST_F(TableStyles, TheBasicTableIsStoredAsNoStyle) {
+  open();
+  ok("style.table.create", json::Value::object({{"name", "Base"}}));
+  const std::uint64_t id = make_table(2, 2, json::Value::empty_object());
+  caret_in_cell(id, 0, 0);
+  ok("style.table.apply", json::Value::object({{"name", "Base"}}));
+  EXPECT_EQ(table(id).style, "Base");
+  ok("style.table.apply", json::Value::object({{"name", "[Basic Table]"}}));
+  EXPECT_EQ(table(id).style, "");
+  ok("style.table.edit", json::Value::object({{"name", "[Basic Table]"}, {"spaceAfter", 7}}));
+  EXPECT_NE(table(id).options.space_after, 7);
+}
+
 }  // namespace
 }  // namespace qw::commands
