@@ -31,6 +31,30 @@ story_is() {
     fail "the story holds $(jq -c .text "$t/story.json") where \"$1\" was due"
 }
 
+# new_style_row ICON PREFIX: opens a style panel by its icon and makes a
+# style by its new button (PREFIX + "s.new"); `made` is the new row's widget
+# (PREFIX + "." + its name).
+new_style_row() {
+  click_shown "$1"
+  until_ui ".widgets[\"$2s.new\"] != null" || fail "the panel of $2s.new did not open from its icon"
+  local before
+  before=$(jq -c --arg p "$2." '[.widgets | keys[] | select(startswith($p))]' "$t/now.json")
+  click_shown "$2s.new"
+  until_ui "[.widgets | keys[] | select(startswith(\"$2.\"))] | length > ($before | length)" || fail "the panel's new style button made no style"
+  made=$(jq -r --arg p "$2." --argjson b "$before" '[.widgets | keys[] | select(startswith($p))] - $b | .[0]' "$t/now.json")
+}
+# selection_style_is KEY NAME: waits until the selection's KEY
+# (paragraphStyle or characterStyle) is NAME.
+selection_style_is() {
+  local now
+  for _ in $(seq 1 600); do
+    now=$(app type.selectionAttrs '{}' | jq -r ".$1")
+    [ "$now" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "a click on the row of $2 left the frame's text in $now"
+}
+
 # --- a page from the start page ------------------------------------------------------------
 # On a short screen the presets stand below the window's foot, and the
 # start page scrolls to them.
@@ -76,12 +100,7 @@ shot swatches
 ok "the Swatches panel: a swatch clicked fills the frame, its menu's New Color Group makes a group"
 
 # --- the Paragraph Styles panel: a style made, renamed from its row's menu and applied ------------------
-click_shown icon_paragraphStyles
-until_ui '.widgets["pstyles.new"] != null' || fail "the Paragraph Styles panel did not open from its icon"
-before=$(jq -c '[.widgets | keys[] | select(startswith("pstyle."))]' "$t/now.json")
-click_shown pstyles.new
-until_ui "[.widgets | keys[] | select(startswith(\"pstyle.\"))] | length > ($before | length)" || fail "the panel's new style button made no style"
-made=$(jq -r --argjson b "$before" '[.widgets | keys[] | select(startswith("pstyle."))] - $b | .[0]' "$t/now.json")
+new_style_row icon_paragraphStyles pstyle
 click_shown "$made" 3
 click_shown style_menu.paragraphStyleOptions
 until_ui '.dialog.id == "paragraphStyleOptions"' || fail "the row's menu opened $(jq -c .dialog "$t/now.json")"
@@ -92,24 +111,15 @@ until_ui '.dialog == null and .widgets["pstyle.Fließtext"] != null' || fail "th
 app document.inspect | jq -e '.paragraphStyles | index("Fließtext")' >/dev/null || fail "the document's styles: $(app document.inspect | jq -c .paragraphStyles)"
 click_shown "pstyle.Fließtext"
 # With the frame selected, its text takes the style.
-paragraph_style() { app type.selectionAttrs '{}' | jq -r .paragraphStyle; }
-for _ in $(seq 1 600); do [ "$(paragraph_style)" = Fließtext ] && break; sleep 0.05; done
-[ "$(paragraph_style)" = Fließtext ] || fail "a click on the style's row left the frame's text in $(paragraph_style)"
+selection_style_is paragraphStyle Fließtext
 story_is "$text"
 shot paragraph-styles
 ok "the Paragraph Styles panel: a style made by its button, renamed in its options from the row's menu, applied by a click"
 
 # --- the Character Styles panel: a style made by its button and applied by a click on its row --------------
-click_shown icon_characterStyles
-until_ui '.widgets["cstyles.new"] != null' || fail "the Character Styles panel did not open from its icon"
-before=$(jq -c '[.widgets | keys[] | select(startswith("cstyle."))]' "$t/now.json")
-click_shown cstyles.new
-until_ui "[.widgets | keys[] | select(startswith(\"cstyle.\"))] | length > ($before | length)" || fail "the panel's new style button made no style"
-made=$(jq -r --argjson b "$before" '[.widgets | keys[] | select(startswith("cstyle."))] - $b | .[0]' "$t/now.json")
+new_style_row icon_characterStyles cstyle
 click_shown "$made"
-character_style() { app type.selectionAttrs '{}' | jq -r .characterStyle; }
-for _ in $(seq 1 600); do [ "$(character_style)" = "${made#cstyle.}" ] && break; sleep 0.05; done
-[ "$(character_style)" = "${made#cstyle.}" ] || fail "a click on the row of ${made#cstyle.} left the frame's text in $(character_style)"
+selection_style_is characterStyle "${made#cstyle.}"
 story_is "$text"
 ok "the Character Styles panel: a style made by its button and applied by a click on its row"
 
