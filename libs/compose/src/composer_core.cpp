@@ -154,6 +154,9 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
     if (span_trial_active(balance_)) return balance_failed();
     const std::vector<ShapedGlyph>& chars = run.prepared.chars;
     overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].cluster_start;
+    // The lines that were placed are shaded and bordered as far as they
+    // go; nothing is drawn for what runs on past the last frame.
+    add_paragraph_shading_and_borders(frames_, run.p, run.prepared.attrs.para);
     return std::nullopt;
   }
   RestartAt restart = finish_paragraph(run);

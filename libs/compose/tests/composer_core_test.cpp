@@ -1018,6 +1018,49 @@ TEST(ComposerCore, RollbackTakesBackTheShadingOfRecomposedParagraphs) {
 namespace qw::compose {
 namespace {
 
+// A paragraph that runs on past the last frame is shaded and bordered
+// over the lines that were placed: one piece a frame, the top rule above
+// the first, the bottom rule under the last line placed, the sides on both.
+TEST(ComposerCore, AnOversetParagraphIsShadedAndBorderedWhereItIsPlaced) {
+  Doc doc;
+  const std::uint64_t a = doc.frame(0, {36, 36, 336, 86});
+  const std::uint64_t b = doc.frame(0, {36, 200, 336, 260});
+  std::string text(doc::kSampleBodyText.substr(0, 900));
+  std::ranges::replace(text, '\n', ' ');  // one paragraph
+  doc.story(1, text, {a, b});
+  doc::ParaAttrs& para = doc.d.stories[StoryId(1)].mut().paras.edit(0).para;
+  para.shading_on = true;
+  para.shading_color = "Sky";
+  para.border_on = true;
+  para.border_color = "Ink";
+  para.border_weights = {1, 2, 3, 4};
+  ComposedStory c = doc.compose(1);
+  ASSERT_TRUE(c.overset);
+  ASSERT_EQ(c.frames.size(), 2u);
+  ASSERT_EQ(c.frames[1].lines.back().paragraph, 0u);
+  for (std::size_t f = 0; f < 2; ++f) {
+    const ComposedFrame& frame = c.frames[f];
+    ASSERT_FALSE(frame.lines.empty()) << f;
+    const ComposedLine& first = frame.lines.front();
+    const ComposedLine& last = frame.lines.back();
+    const Box box{first.x0, first.baseline - first.ascent, first.x1, last.baseline + last.descent};
+    ASSERT_FALSE(frame.rects.empty()) << f;
+    EXPECT_EQ(frame.rects[0].color, "Sky") << "the shading is painted first";
+    EXPECT_EQ(frame.rects[0].rect, box) << f;
+    std::vector<Box> borders;
+    for (const ColorRect& r : frame.rects)
+      if (r.color == "Ink") borders.push_back(r.rect);
+    std::vector<Box> expected;
+    if (f == 0) expected.push_back({box.x0 - 2, box.y0 - 1, box.x1 + 4, box.y0});  // top
+    if (f == 1) expected.push_back({box.x0 - 2, box.y1, box.x1 + 4, box.y1 + 3});  // bottom
+    expected.push_back({box.x0 - 2, box.y0, box.x0, box.y1});                      // left
+    expected.push_back({box.x1, box.y0, box.x1 + 4, box.y1});                      // right
+    EXPECT_EQ(borders, expected) << f;
+  }
+  // Composed again, the same.
+  EXPECT_EQ(doc.compose(1).frames, c.frames);
+}
+
 TEST(ComposerCore, SplitParagraphsShareTheirSubColumnsEvenly) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
