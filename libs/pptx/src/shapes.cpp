@@ -404,12 +404,24 @@ std::string write_cust_geom(const geom::CurvePath& path, double w, double h, boo
       extent(w), extent(h), closed ? "" : R"( fill="none")");
   auto pt = [](Point p) { return fmt::format(R"(<a:pt x="{}" y="{}"/>)", to_emu(p.x), to_emu(p.y)); };
   Point current{0, 0};
+  Point start{0, 0};  // of the sub-path being written
   constexpr double kTwoThirds = 0.6666666666666666;
-  for (const auto& c : path.commands) {
+  const std::vector<geom::PathCommand>& commands = path.commands;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const geom::PathCommand& c = commands[i];
     using V = geom::PathCommand::Verb;
     switch (c.verb) {
-      case V::kMoveTo: out += fmt::format("<a:moveTo>{}</a:moveTo>", pt(c.p)); current = c.p; break;
-      case V::kLineTo: out += fmt::format("<a:lnTo>{}</a:lnTo>", pt(c.p)); current = c.p; break;
+      case V::kMoveTo:
+        out += fmt::format("<a:moveTo>{}</a:moveTo>", pt(c.p));
+        current = start = c.p;
+        break;
+      case V::kLineTo:
+        // A straight side back to the start just before the close is the
+        // one a:close draws: written, it would be drawn twice.
+        if (!(i + 1 < commands.size() && commands[i + 1].verb == V::kClosePath && pt(c.p) == pt(start)))
+          out += fmt::format("<a:lnTo>{}</a:lnTo>", pt(c.p));
+        current = c.p;
+        break;
       case V::kQuadTo: {
         const Point c1{current.x + kTwoThirds * (c.c1.x - current.x), current.y + kTwoThirds * (c.c1.y - current.y)};
         const Point c2{c.p.x + kTwoThirds * (c.c1.x - c.p.x), c.p.y + kTwoThirds * (c.c1.y - c.p.y)};

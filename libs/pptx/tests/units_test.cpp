@@ -66,9 +66,39 @@ TEST(PptxGeometry, PresetsAndCustomShapes) {
   }
   // A rotation of 360 degrees writes no rot attribute.
   EXPECT_EQ(write_xfrm({0, 0, 1, 1, 360}).find("rot="), std::string::npos);
-  const auto [g, p] = write_geometry(triangle, Transform{});
-  EXPECT_NE(g.find("</a:lnTo><a:lnTo>"), std::string::npos);
-  EXPECT_NE(g.find("<a:close/>"), std::string::npos);
+}
+
+// A closed outline's straight side back to its first point is the one
+// a:close draws and is not written as well; a curved one is written, and
+// an open outline ending on its first point keeps its last side.
+TEST(PptxGeometry, TheCloseDrawsAStraightLastSide) {
+  WriterFixture f;
+  const doc::Item rect = f.t.item({0, 0, 100, 50});
+  auto body = [](const doc::Item& item) {
+    const std::string g = write_geometry(item, Transform{}).first;
+    const std::size_t from = g.find("<a:moveTo>"), to = g.find("</a:path>");
+    return from == std::string::npos || to == std::string::npos ? g : g.substr(from, to - from);
+  };
+  const std::string a = R"(<a:moveTo><a:pt x="0" y="0"/></a:moveTo>)";
+  const std::string b = R"(<a:pt x="1270000" y="0"/>)";
+  const std::string c = R"(<a:pt x="1270000" y="635000"/>)";
+  doc::Item triangle = rect;
+  triangle.path.subpaths[0].anchors.pop_back();
+  doc::Item curved = triangle;  // the side from the last point back is a curve
+  curved.path.subpaths[0].anchors[0].in = {20, 40};
+  doc::Item open = triangle;
+  open.path.subpaths[0].closed = false;
+  open.path.subpaths[0].anchors.push_back(geom::AnchorRepr::corner({0, 0}));
+  doc::Item repeated = triangle;  // a fourth point on the first: its side has no length
+  repeated.path.subpaths[0].anchors.push_back(geom::AnchorRepr::corner({0, 0}));
+  const std::pair<const doc::Item*, std::string> cases[] = {
+      {&triangle, a + "<a:lnTo>" + b + "</a:lnTo><a:lnTo>" + c + "</a:lnTo><a:close/>"},
+      {&curved, a + "<a:lnTo>" + b + "</a:lnTo><a:lnTo>" + c + "</a:lnTo><a:cubicBezTo>" + c +
+                    R"(<a:pt x="254000" y="508000"/><a:pt x="0" y="0"/></a:cubicBezTo><a:close/>)"},
+      {&open, a + "<a:lnTo>" + b + "</a:lnTo><a:lnTo>" + c + R"(</a:lnTo><a:lnTo><a:pt x="0" y="0"/></a:lnTo>)"},
+      {&repeated, a + "<a:lnTo>" + b + "</a:lnTo><a:lnTo>" + c + R"(</a:lnTo><a:lnTo><a:pt x="0" y="0"/></a:lnTo><a:close/>)"},
+  };
+  for (const auto& [item, expected] : cases) EXPECT_EQ(body(*item), expected);
 }
 
 TEST(PptxFills, ColoursLinesAndEffects) {
