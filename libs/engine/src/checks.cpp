@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "declared_reading.hpp"
 #include "qw/base/ascii.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/item_index.hpp"
@@ -384,9 +385,15 @@ struct LookupWalk {
       }
       if (d.members.empty()) continue;
       if (const json::Object* o = v->as_object()) members(path + ".", d.members, *o);
-      else if (const json::Array* a = v->as_array(); a && d.element == DeclaredType::kObject)
+      else if (const json::Array* a = v->as_array(); a && d.element == DeclaredType::kObject) {
+        // Records the handler reads are read whole before any name in them
+        // is looked up: a record its reader refuses is refused first, not
+        // a later record's name.
+        if (d.own_check && !std::ranges::all_of(*a, [&](const json::Value& e) { return reads_as_declared_record(d, e); }))
+          continue;
         for (std::size_t i = 0; i < a->size(); ++i)
           if (const json::Object* r = (*a)[i].as_object()) members(fmt::format("{}[{}].", path, i), d.members, *r);
+      }
     }
   }
 };

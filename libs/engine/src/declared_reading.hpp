@@ -20,4 +20,12 @@ Result<DeclaredParams, std::string> read_declared_params_for_handler(const Param
                                                                      std::optional<std::string>& own_range_fault,
                                                                      std::string_view& refusal_id);
 
+// Whether `element`, one element of `list` (a list of records its
+// handler's record reader reads, one by one), is a record as `list`'s
+// members declare them: an object with each required member and each
+// member it gives of its declared type and range, or an array of its
+// members' values in order. Names in such a list are looked up only once
+// every element is: the reader's refusal of one comes before them.
+bool reads_as_declared_record(const ParamDecl& list, const json::Value& element);
+
 }  // namespace qw::engine

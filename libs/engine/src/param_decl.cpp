@@ -874,6 +874,21 @@ Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& de
 
 }  // namespace
 
+bool reads_as_declared_record(const ParamDecl& list, const json::Value& element) {
+  Reader reader;
+  if (const json::Object* o = element.as_object()) {
+    // Keys it does not declare are the record reader's to pass over.
+    reader.members("", list.members, true, *o, nullptr, &list);
+    return !reader.fault;
+  }
+  const json::Array* a = element.as_array();
+  if (!a || a->size() > list.members.size()) return false;
+  for (std::size_t i = a->size(); i < list.members.size(); ++i)
+    if (list.members[i].required) return false;
+  reader.positional_record("", list, *a);
+  return !reader.fault;
+}
+
 std::optional<std::string> undeclared_parameter(const ParamList& declared, const json::Value& params) {
   const json::Object* given = params.as_object();
   if (!given || declared.open) return std::nullopt;

@@ -228,5 +228,30 @@ TEST(Toc, RefusalsLeaveTheDocument) {
   EXPECT_EQ(f.run("toc.entries", R"({"styles":"x"})"), invalid("give `entries` or `styles`"));
 }
 
+// The entries are read whole, in order, before any entry's style is looked
+// up: the first entry its reader refuses is named, then a level out of
+// range, then a style the document lacks; the listing refuses alike.
+TEST(Toc, EntriesAreReadInOrderBeforeTheirStylesAreLookedUp) {
+  Fixture f;
+  const auto before = f.engine.slots[0].document;
+  const std::pair<const char*, std::string> cases[] = {
+      {R"([{"style":"Head"},{"level":2},{"style":"Nope"}])", invalid("missing field `style`")},
+      {R"([{"style":"Head"},{"style":"Nope"},{"level":2}])", invalid("missing field `style`")},
+      {R"([{"style":"Nope"},["Head",2],[]])", invalid("invalid length 0, expected struct TocEntry with 5 elements")},
+      {R"([{"style":"Nope"},{"style":"Head","level":0}])", invalid("level 0 of `Head` is not 1–9")},
+  };
+  for (const auto& [entries, message] : cases)
+    for (const char* id : {"toc.generate", "toc.entries"}) {
+      EXPECT_EQ(f.run(id, fmt::format(R"({{"entries":{}}})", entries)), message) << id << " " << entries;
+      EXPECT_EQ(f.engine.slots[0].document, before) << id << " " << entries;
+    }
+  // Entries that all read: the first style the document lacks, by place.
+  for (const char* id : {"toc.generate", "toc.entries"}) {
+    EXPECT_EQ(f.run(id, R"({"entries":[{"style":"Head"},["Sub"],{"style":"Nope"},{"style":"Gone"}]})"),
+              fmt::format("invalid parameters for `{}`: `entries[2].style`: no paragraph style `Nope`", id));
+    EXPECT_EQ(f.engine.slots[0].document, before) << id;
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands
