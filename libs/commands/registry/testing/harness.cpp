@@ -23,6 +23,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/resident_peak.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/attr_ranges.hpp"
@@ -30,6 +31,7 @@
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/story.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/state_rules.hpp"
@@ -70,6 +72,42 @@ std::string_view invariant_name(Invariant invariant) {
     case Invariant::kRecordKeysHeld: return "9 a record's unknown key is refused or warned";
   }
   return "?";
+}
+
+// ---- the document as its file holds it ----
+
+// The document.json text less the stories' edit counters, which count
+// edits and hold no content.
+std::string content_text(const doc::Document& d) {
+  json::NullForNonFinite nulls;
+  auto text = doc::document_to_json_pretty(d);
+  if (!text) return "(not written: " + text.error().message + ")";
+  std::string out;
+  std::size_t at = 0;
+  while (at < text->size()) {
+    std::size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    std::string_view line(text->data() + at, end - at);
+    if (line.find("\"rev\":") == std::string_view::npos) out.append(line).push_back('\n');
+    at = end + 1;
+  }
+  return out;
+}
+
+// The first line where two texts differ, both ways.
+std::string first_difference(std::string_view a, std::string_view b) {
+  std::size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) {
+    if (a[at] == '\n') ++line;
+    ++at;
+  }
+  auto line_at = [](std::string_view t, std::size_t i) {
+    std::size_t s = t.rfind('\n', i == 0 ? 0 : i - 1);
+    s = s == std::string_view::npos ? 0 : s + 1;
+    std::size_t e = t.find('\n', i);
+    return std::string(t.substr(s, std::min<std::size_t>((e == std::string_view::npos ? t.size() : e) - s, 160)));
+  };
+  return fmt::format("line {}: `{}` became `{}`", line, line_at(a, at), line_at(b, at));
 }
 
 namespace {
@@ -187,42 +225,6 @@ std::optional<std::string> shot_difference(const StateShot& a, const StateShot& 
   if (a.clipboard_text != b.clipboard_text || a.clipboard_document != b.clipboard_document)
     return std::string("the clipboard changed");
   return std::nullopt;
-}
-
-// ---- the document as its file holds it ----
-
-// The document.json text less the stories' edit counters, which count
-// edits and hold no content.
-std::string content_text(const doc::Document& d) {
-  json::NullForNonFinite nulls;
-  auto text = doc::document_to_json_pretty(d);
-  if (!text) return "(not written: " + text.error().message + ")";
-  std::string out;
-  std::size_t at = 0;
-  while (at < text->size()) {
-    std::size_t end = text->find('\n', at);
-    if (end == std::string::npos) end = text->size();
-    std::string_view line(text->data() + at, end - at);
-    if (line.find("\"rev\":") == std::string_view::npos) out.append(line).push_back('\n');
-    at = end + 1;
-  }
-  return out;
-}
-
-// The first line where two texts differ, both ways.
-std::string first_difference(std::string_view a, std::string_view b) {
-  std::size_t at = 0, line = 1;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) {
-    if (a[at] == '\n') ++line;
-    ++at;
-  }
-  auto line_at = [](std::string_view t, std::size_t i) {
-    std::size_t s = t.rfind('\n', i == 0 ? 0 : i - 1);
-    s = s == std::string_view::npos ? 0 : s + 1;
-    std::size_t e = t.find('\n', i);
-    return std::string(t.substr(s, std::min<std::size_t>((e == std::string_view::npos ? t.size() : e) - s, 160)));
-  };
-  return fmt::format("line {}: `{}` became `{}`", line, line_at(a, at), line_at(b, at));
 }
 
 // ---- what invariant 4 looks for in a document ----
@@ -377,6 +379,54 @@ std::optional<std::string> bad_name(const std::vector<std::pair<std::string, std
       return fmt::format("two of the {}s are named `{}`", n.first, n.second);
   }
   return std::nullopt;
+}
+
+// The names and markers of a document that name what it holds no longer:
+// a style based on, or followed by, a style of its kind the document lacks
+// (a delete or a rename that left it behind), and a text variable's marker
+// past the document's variables (a definition deleted, or text brought from
+// a document that defines more), in a story, a note or a cell.
+std::set<std::string> unresolved_references(const doc::Document& d) {
+  std::set<std::string> out;
+  const auto styles_of = [](const auto& list) {
+    std::set<std::string_view> names;
+    for (const auto& s : list) names.insert(s.name);
+    return names;
+  };
+  const auto bases = [&](std::string_view kind, const auto& list) {
+    const std::set<std::string_view> names = styles_of(list);
+    for (const auto& s : list)
+      if (s.based_on && !s.based_on->empty() && !names.contains(*s.based_on))
+        out.insert(fmt::format("{} style `{}` is based on `{}`, which the document lacks", kind, s.name, *s.based_on));
+  };
+  bases("paragraph", d.styles->paragraph);
+  bases("character", d.styles->character);
+  bases("object", d.styles->object);
+  bases("cell", d.styles->cell);
+  bases("table", d.styles->table);
+  const std::set<std::string_view> paragraph_styles = styles_of(d.styles->paragraph);
+  for (const doc::ParagraphStyle& s : d.styles->paragraph)
+    if (s.next_style && !s.next_style->empty() && !paragraph_styles.contains(*s.next_style))
+      out.insert(fmt::format("paragraph style `{}` is followed by `{}`, which the document lacks", s.name, *s.next_style));
+  const std::size_t variables = d.text_variables.size();
+  const std::function<void(const doc::Story&, std::string_view, int)> markers = [&](const doc::Story& story,
+                                                                                    std::string_view where, int depth) {
+    if (depth > 16) return;
+    const std::string text = story.text;
+    for (std::size_t at = 0; at < text.size();) {
+      const char32_t c = utf8::decode(text, at);
+      if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker &&
+          c - doc::kFirstTextVariableMarker >= variables)
+        out.insert(fmt::format("{} holds the marker of text variable {}, past the {} the document defines", where,
+                               static_cast<std::uint32_t>(c - doc::kFirstTextVariableMarker), variables));
+    }
+    for (const auto& note : story.extras->notes) markers(note->text, fmt::format("{}, a footnote,", where), depth + 1);
+    for (const auto& note : story.extras->endnotes) markers(note->text, fmt::format("{}, an endnote,", where), depth + 1);
+    for (const auto& [id, table] : story.extras->tables)
+      for (const doc::Cell& cell : table->cells) markers(cell.text, fmt::format("{}, table {},", where, id), depth + 1);
+  };
+  for (const auto& [id, story] : d.stories) markers(*story, fmt::format("story {}", id.value), 0);
+  return out;
 }
 
 // An id list that names an id twice.
@@ -827,6 +877,10 @@ struct Harness::Impl {
       if (!faults_before.contains(fault)) return fault + " was stored";
     if (!before || !repeated_ids(*before))
       if (std::optional<std::string> twice = repeated_ids(after)) return twice;
+    const auto unresolved_after = unresolved_references(after);
+    const auto unresolved_before = before ? unresolved_references(*before) : decltype(unresolved_after){};
+    for (const std::string& name : unresolved_after)
+      if (!unresolved_before.contains(name)) return name;
     return std::nullopt;
   }
 

@@ -100,6 +100,12 @@ struct ItemChanges {
 };
 ItemChanges items_changed(const doc::Document& before, const doc::Document& after);
 
+// The document.json text less the stories' edit counters (what a saved
+// file holds of the document), and the first line where two such texts
+// differ, both ways.
+std::string content_text(const doc::Document& d);
+std::string first_difference(std::string_view a, std::string_view b);
+
 // Why the answer of a success does not match the change: ids it gives that
 // name nothing, a count of changes the document does not show (an object
 // command's count of the objects it changed or moved lies within

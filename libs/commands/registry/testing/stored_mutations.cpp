@@ -12,8 +12,10 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/json_codec.hpp"
+#include "harness_internal.hpp"
 #include "qw/commands/harness.hpp"
 #include "qw/commands/registry.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/doc/data_merge_json.hpp"
@@ -376,7 +378,9 @@ std::optional<package::Bytes> package_of_text(const doc::Document& d, const std:
 const char* edit_words(HandEdit edit) {
   switch (edit) {
     case HandEdit::kPastItsRange: return "past its range";
+    case HandEdit::kBelowItsRange: return "below its range";
     case HandEdit::kWrongType: return "of the wrong type";
+    case HandEdit::kNull: return "null";
     case HandEdit::kMissing: return "left out";
   }
   return "?";
@@ -598,6 +602,8 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
     std::string_view holder = {};
     std::function<bool(json::Value& record, int nth, int add)> put;
     std::function<json::Value(const json::Value& put)> beyond;
+    // Past the other end, where both ends are finite (none otherwise).
+    std::function<json::Value(const json::Value& put)> below = {};
   };
 
   // The document's JSON with the field set in the first record of its kind
@@ -639,27 +645,39 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       return;
     }
     if (located->added) counts.added.push_back(fmt::format("{} {}", field.record, field.path));
-    for (const HandEdit edit : {HandEdit::kPastItsRange, HandEdit::kWrongType, HandEdit::kMissing}) {
+    // The edited package as the reader opens it; none when the edit has
+    // no place (or no value past that end).
+    const auto open_edited = [&](HandEdit edit) -> std::optional<Result<package::LoadedPackage, package::PackageError>> {
       json::Value tree = located->tree;
       const std::optional<MarkedSite> changed = changed_site(*original, tree, field.key);
-      if (!changed) continue;
+      if (!changed) return std::nullopt;
       const MarkedSite& site = *changed;
       json::Value* at = site_value(site);
-      if (!at) continue;
-      ++counts.cases;
-      const std::string what = fmt::format("{} {} {}", field.record, field.path, edit_words(edit));
+      if (!at) return std::nullopt;
       switch (edit) {
         case HandEdit::kPastItsRange: *at = field.beyond(*at); break;
+        case HandEdit::kBelowItsRange:
+          if (!field.below) return std::nullopt;
+          *at = field.below(*at);
+          break;
         // A text where a number belongs, a number where a text does.
         case HandEdit::kWrongType: *at = at->is_string() ? json::Value(7.0) : json::Value("wide"); break;
+        case HandEdit::kNull: *at = json::Value(); break;
         case HandEdit::kMissing: site.record->erase(site.key); break;
       }
       const std::optional<package::Bytes> bytes = package_of_text(d, json::to_compact(tree).value_or(""));
-      if (!bytes) {
-        fault(what + ": the edited package was not written");
-        continue;
-      }
-      auto opened = package::load_document_package_report(*bytes);
+      if (!bytes)
+        return Result<package::LoadedPackage, package::PackageError>(
+            std::unexpected(package::PackageError{package::PackageError::Other{"the edited package was not written"}}));
+      return package::load_document_package_report(*bytes);
+    };
+    for (const HandEdit edit : {HandEdit::kPastItsRange, HandEdit::kBelowItsRange, HandEdit::kWrongType,
+                                HandEdit::kNull, HandEdit::kMissing}) {
+      auto edited = open_edited(edit);
+      if (!edited) continue;
+      auto& opened = *edited;
+      ++counts.cases;
+      const std::string what = fmt::format("{} {} {}", field.record, field.path, edit_words(edit));
       // A refusal names the member it was reading ("… (in `spreads.items.
       // stroke.weight`)", the member inside it too where the field is a
       // tagged record: "… chars.leading.value`"), a warning the field's
@@ -678,14 +696,30 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
         continue;
       }
       const bool said = std::ranges::any_of(opened->warnings, [&](const std::string& w) { return names_field(w); });
-      if (edit != HandEdit::kMissing && !said) {
+      if (edit == HandEdit::kNull && !said && !field.holder.empty()) {
+        // An attribute set holds a null as an attribute given no value
+        // (what a style's edit clears it to): kept as it is, it must save
+        // and open again the same, as below.
+      } else if (edit == HandEdit::kNull && !said) {
+        // A null said nothing of is the field left out: it opens as the
+        // document without the member does, not as some other value.
+        auto missing = open_edited(HandEdit::kMissing);
+        if (!missing || !*missing) {
+          fault(what + ": opened without a word about it, where the field left out is refused");
+          continue;
+        }
+        if (const std::string a = content_text(opened->document), b = content_text((*missing)->document); a != b) {
+          fault(what + ": opened without a word about it, otherwise than the field left out: " + first_difference(b, a));
+          continue;
+        }
+      } else if (edit != HandEdit::kMissing && !said) {
         fault(what + ": opened without a word about it" +
               (opened->warnings.empty() ? std::string() : " (said: " + opened->warnings.front() + ")"));
         continue;
       }
-      ++(edit == HandEdit::kMissing ? counts.defaulted : counts.held);
+      ++(edit == HandEdit::kMissing || (edit == HandEdit::kNull && !said) ? counts.defaulted : counts.held);
       // What opened is a document a file holds: in range, and saved and
-      // opened again it says nothing.
+      // opened again it says nothing and is the document that opened.
       if (std::set<std::string> faults = doc::document_range_faults(opened->document); !faults.empty()) {
         fault(what + ": opened, it still holds " + *faults.begin());
         continue;
@@ -697,6 +731,12 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       }
       if (!again.warnings.empty()) {
         fault(what + ": saved and opened again, it says " + again.warnings.front());
+        continue;
+      }
+      doc::Document pruned = opened->document;
+      doc::prune_unused_assets(pruned);
+      if (const std::string a = content_text(pruned), b = content_text(*again.document); a != b) {
+        fault(what + ": saved and opened again, it differs: " + first_difference(a, b));
         continue;
       }
       // Nor is a later edit of everything refused for what it holds.
@@ -742,7 +782,11 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
                    *number = *to;
                    return true;
                  },
-                 [=](const json::Value& put) { return past(bound, above, put.is_integer()); }});
+                 [=](const json::Value& put) { return past(bound, above, put.is_integer()); },
+                 above && std::isfinite(field.minimum)
+                     ? std::function<json::Value(const json::Value&)>(
+                           [minimum = field.minimum](const json::Value& put) { return past(minimum, false, put.is_integer()); })
+                     : nullptr});
     }
 
   const auto attrs = [&](std::string_view record, std::span<const doc::AttrRange> ranges, const json::Value& defaults) {
@@ -773,7 +817,11 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
                  [&](const json::Value&) {
                    return range.chars ? json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'))
                                       : past(range.maximum, true, range.whole);
-                 }});
+                 },
+                 !range.chars && std::isfinite(range.minimum)
+                     ? std::function<json::Value(const json::Value&)>(
+                           [&](const json::Value&) { return past(range.minimum, false, range.whole); })
+                     : nullptr});
     }
   };
   attrs("ParaAttrs", doc::kParaAttrRanges, doc::para_props_to_json(doc::ParaProps{}));

@@ -256,8 +256,9 @@ TEST(Harness, EveryStoredFieldPastItsRangeForALongRun) {
 }
 
 // document.json edited by hand: every stored field with a declared range
-// past it, of the wrong type and left out, each opened as a package, in a
-// fixture the commands built from the sample to hold each of them.
+// past each end of it, of the wrong type, null and left out, each opened as
+// a package, in a fixture the commands built from the sample to hold each
+// of them.
 TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
   HandEditCounts counts;
   for (const Failure& f : hand_edit_stored_fields(counts)) ADD_FAILURE() << f.what;

@@ -24,7 +24,10 @@
 //      where no declaration reaches farther, or is
 //      a number no one meant (1e-320); no name that must be found again
 //      could not be typed or shown again, or names two objects of a kind;
-//      and an id list holds each id once;
+//      an id list holds each id once; and no style is based on or
+//      followed by a style the document lacks, nor does a text name a
+//      text variable past those defined (a delete, a rename or a paste
+//      leaving a reference behind);
 //   5. every step ends within a bound of its input's size, in time (its
 //      bytes and its document's pages) and in memory (64 times the input).
 // A sequence that breaks one is given back as a script that
@@ -220,16 +223,17 @@ struct MutationCounts {
 std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every = 1);
 
 // The hand edits of a package's document.json: each stored field whose
-// record declares its range (the attribute sets' too) written past its
-// range, given a value of the wrong type and left out, in the sample's
-// first record of its kind that holds it, the package written again with
-// that text. The reader must refuse it naming the field, or open it (past
-// the range or of the wrong type, saying so by the field's name); what
-// opened holds nothing outside its ranges, saves and opens again the same
-// without a word, and a later edit of it is not refused for what it holds.
-// Each case that does not, in the order of the declarations; `every` takes
-// each every-th case (1: all of them).
-enum class HandEdit : std::uint8_t { kPastItsRange, kWrongType, kMissing };
+// record declares its range (the attribute sets' too) written past each
+// finite end of its range, given a value of the wrong type, given null and
+// left out, in the sample's first record of its kind that holds it, the
+// package written again with that text. The reader must refuse it naming
+// the field, or open it (past the range or of the wrong type, saying so by
+// the field's name; null, saying so or as the field left out opens); what
+// opened holds nothing outside its ranges, saves and opens again to the
+// same document without a word, and a later edit of it is not refused for
+// what it holds. Each case that does not, in the order of the
+// declarations; `every` takes each every-th case (1: all of them).
+enum class HandEdit : std::uint8_t { kPastItsRange, kBelowItsRange, kWrongType, kNull, kMissing };
 struct HandEditCounts {
   std::size_t cases = 0;
   std::size_t held = 0;       // opened saying what it brought back
