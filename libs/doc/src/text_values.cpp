@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qw/base/shared_each.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/numbering.hpp"
@@ -142,6 +143,107 @@ std::optional<std::uint64_t> ensure_paragraph_anchor(Document& doc, StoryId id, 
   const std::string name = plain.substr(0, utf8::offset_of_char(plain, 40));
   Story* own = story_by_id_mut(doc, id);
   return insert_text_anchor(*own, start, name);
+}
+
+namespace {
+
+// Where a copy's variables go: the index in `to` of each of `from`'s,
+// found by name (or added) the first time a marker names it.
+struct VariableCarry {
+  const std::vector<TextVariable>& from;
+  Document& to;
+  std::vector<std::optional<std::optional<std::size_t>>> index;  // per `from` variable, once found
+
+  std::optional<std::size_t> target(std::size_t i) {
+    if (i >= from.size()) return std::nullopt;
+    if (index.size() < from.size()) index.resize(from.size());
+    if (index[i]) return *index[i];
+    std::optional<std::size_t> found;
+    for (std::size_t j = 0; j < to.text_variables.size() && !found; ++j)
+      if (to.text_variables[j].name == from[i].name) found = j;
+    if (!found && to.text_variables.size() < kMaxTextVariables) {
+      found = to.text_variables.size();
+      to.text_variables.push_back(from[i]);
+    }
+    index[i] = found;
+    return found;
+  }
+
+  // Whether the marker of `from`'s variable i stands in `to` as it is.
+  bool kept(std::size_t i) const {
+    return i < from.size() && i < to.text_variables.size() && from[i].name == to.text_variables[i].name;
+  }
+
+  // What the marker of variable i becomes: another marker, the value it
+  // shows, or nothing.
+  std::string replacement(std::size_t i) {
+    if (const std::optional<std::size_t> j = target(i)) {
+      std::string marker;
+      utf8::append(marker, static_cast<char32_t>(kFirstTextVariableMarker + *j));
+      return marker;
+    }
+    if (i >= from.size()) return {};
+    // No room for its definition: its value, as `to` would show it.
+    std::vector<TextVariable> own = std::move(to.text_variables);
+    to.text_variables = {from[i]};
+    std::string value = text_variable_value(to, 0, 0).value_or(std::string());
+    to.text_variables = std::move(own);
+    return value;
+  }
+};
+
+// The offsets of the variable markers of `text` that do not stand as they are.
+std::vector<std::pair<std::size_t, std::size_t>> moved_markers(std::string_view text, const VariableCarry& carry) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t at = text.find('\xEE'); at != std::string_view::npos; at = text.find('\xEE', at + 1)) {
+    std::size_t next = at;
+    const char32_t c = utf8::decode(text, next);
+    if (c < kFirstTextVariableMarker || c > kLastTextVariableMarker) continue;
+    const std::size_t i = c - kFirstTextVariableMarker;
+    if (!carry.kept(i)) out.emplace_back(at, i);
+  }
+  return out;
+}
+
+bool needs_carry(const Story& story, const VariableCarry& carry, int depth) {
+  if (depth > kMaxItemDepth) return false;
+  const std::string text = story.text;
+  if (!moved_markers(text, carry).empty()) return true;
+  for (const auto* list : {&story.extras->notes, &story.extras->endnotes})
+    for (const auto& note : *list)
+      if (needs_carry(note->text, carry, depth + 1)) return true;
+  for (const auto& [id, table] : story.extras->tables)
+    for (const Cell& cell : table->cells)
+      if (needs_carry(cell.text, carry, depth + 1)) return true;
+  return false;
+}
+
+void carry_story(Story& story, VariableCarry& carry, int depth) {
+  if (!needs_carry(story, carry, depth)) return;
+  const std::string text = story.text;
+  const auto moved = moved_markers(text, carry);
+  // From the end, so that the offsets before each stay where they were.
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+    replace_range_with_text(story, it->first, it->first + 3, carry.replacement(it->second));
+  for (auto list : {&StoryExtras::notes, &StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, list))
+      if (needs_carry(note->text, carry, depth + 1)) carry_story(note.mut().text, carry, depth + 1);
+  for (auto& [id, table] : qw::each_mut(story.extras, &StoryExtras::tables)) {
+    bool touched = false;
+    for (const Cell& cell : table->cells) touched = touched || needs_carry(cell.text, carry, depth + 1);
+    if (!touched) continue;
+    for (Cell& cell : table.mut().cells) carry_story(cell.text, carry, depth + 1);
+  }
+}
+
+}  // namespace
+
+bool carry_text_variables(Story& story, const std::vector<TextVariable>& from, Document& to) {
+  if (&from == &to.text_variables) return false;
+  VariableCarry carry{from, to, {}};
+  if (!needs_carry(story, carry, 0)) return false;
+  carry_story(story, carry, 0);
+  return true;
 }
 
 }  // namespace qw::doc

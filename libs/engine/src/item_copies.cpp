@@ -10,6 +10,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/text_targets.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::engine {
 namespace {
@@ -77,6 +78,8 @@ StoryId copy_story_for_frame(doc::Document& target, const doc::Document& source,
     story = *original;
     story.id = fresh.value;
     story.frames.clear();
+    // Its variables' markers name the same variables in `target`.
+    if (&target != &source) doc::carry_text_variables(story, source.text_variables, target);
   } else {
     story = doc::new_story(fresh.value);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qw/doc/document.hpp"
 #include "qw/doc/xref.hpp"
@@ -30,6 +31,15 @@ std::optional<std::string> text_variable_value(const Document& doc, std::size_t 
 // What the text variable marker c shows where no page is known (the value
 // of `text_variable_value` without a page); none for any other character.
 std::optional<std::string> text_variable_marker_value(const Document& doc, char32_t c);
+// Text copied from a document whose text variables are `from` into `to`
+// (`story`: the copy, not yet in `to`; its notes and cells too): each
+// variable marker made to name, in `to`, the variable of the same name,
+// the definition added to `to` where it lacks one. A marker whose
+// variable cannot be added (`to` defines as many as a document holds)
+// becomes the text the variable shows in `to`; a marker naming no
+// variable of `from` (which showed nothing) is taken out. Whether the
+// copy changed.
+bool carry_text_variables(Story& story, const std::vector<TextVariable>& from, Document& to);
 // The story holding the anchor and its marker's offset: first the story the
 // id was made in, then every story by increasing id.
 std::optional<std::pair<StoryId, std::size_t>> find_text_anchor(const Document& doc,
