@@ -3,7 +3,9 @@
 // and read back as a user opens it.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <variant>
@@ -31,6 +33,9 @@
 #include "qw/doc/styles_json.hpp"
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/table_json.hpp"
+#include "qw/idml/export.hpp"
+#include "qw/idml/import.hpp"
+#include "qw/doc/validate.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/package/package.hpp"
@@ -826,6 +831,188 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
   };
   attrs("ParaAttrs", doc::kParaAttrRanges, doc::para_props_to_json(doc::ParaProps{}));
   attrs("CharAttrs", doc::kCharAttrRanges, doc::char_props_to_json(doc::CharProps{}));
+  return found;
+}
+
+// ---- the IDML reader's values ----
+
+namespace {
+
+// One attribute of an IDML part whose value is a number or a list of
+// numbers: where it stands in the part's text and which element holds it.
+struct IdmlSite {
+  std::size_t part = 0;
+  std::size_t at = 0, length = 0;  // the value, between its quotes
+  std::string element, attribute;
+};
+
+bool numbers_only(std::string_view value) {
+  if (value.empty()) return false;
+  std::size_t tokens = 0;
+  for (std::size_t at = 0; at < value.size();) {
+    while (at < value.size() && value[at] == ' ') ++at;
+    if (at >= value.size()) break;
+    std::size_t end = value.find(' ', at);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string token(value.substr(at, end - at));
+    char* stop = nullptr;
+    std::strtod(token.c_str(), &stop);
+    if (stop != token.c_str() + token.size()) return false;
+    ++tokens;
+    at = end;
+  }
+  return tokens > 0;
+}
+
+// The kind of a part: its folder, or its name where it has none
+// ("Stories", "Spreads", "Resources/Styles.xml").
+std::string part_kind(std::string_view name) {
+  const std::size_t slash = name.find('/');
+  if (slash == std::string_view::npos || name.starts_with("Resources/") || name.starts_with("META-INF/"))
+    return std::string(name);
+  return std::string(name.substr(0, slash));
+}
+
+// The first attribute holding numbers of each element and attribute name
+// in each kind of part, in the parts' order.
+std::vector<IdmlSite> idml_number_sites(const std::vector<idml::PackagePart>& parts) {
+  std::vector<IdmlSite> out;
+  std::set<std::string> seen;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const std::string_view text = parts[p].content;
+    if (!parts[p].name.ends_with(".xml")) continue;
+    for (std::size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open + 1)) {
+      if (open + 1 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[open + 1]))) continue;
+      const std::size_t close = text.find('>', open);
+      if (close == std::string_view::npos) break;
+      const std::string_view tag = text.substr(open + 1, close - open - 1);
+      const std::string element(tag.substr(0, tag.find_first_of(" \t\r\n/")));
+      for (std::size_t eq = tag.find("=\""); eq != std::string_view::npos; eq = tag.find("=\"", eq + 2)) {
+        std::size_t name_at = tag.find_last_of(" \t\r\n", eq);
+        if (name_at == std::string_view::npos) continue;
+        const std::string attribute(tag.substr(name_at + 1, eq - name_at - 1));
+        const std::size_t value_at = eq + 2, end = tag.find('"', value_at);
+        if (end == std::string_view::npos) break;
+        if (numbers_only(tag.substr(value_at, end - value_at)) &&
+            seen.insert(fmt::format("{} {} {}", part_kind(parts[p].name), element, attribute)).second)
+          out.push_back({p, open + 1 + value_at, end - value_at, element, attribute});
+        eq = end;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Failure> mutate_idml_values(ImportMutationCounts& counts, std::size_t every) {
+  std::vector<Failure> found;
+  const std::optional<doc::Document> sample = held_fields_document(found);
+  if (!sample) return found;
+  auto parts = idml::assemble_package_parts(*sample, true);
+  if (!parts) {
+    found.push_back({Invariant::kSavesAndOpens, "IDML reader", "the fixture does not export: " + parts.error().message, ""});
+    return found;
+  }
+  const auto fault = [&](std::string what) {
+    found.push_back({Invariant::kStoredValuesInRange, "IDML reader", std::move(what), ""});
+  };
+  // One package: the parts with `edit` made to one of them, read as a file
+  // opened, and what it opened as saved and opened again.
+  std::size_t tried = 0;
+  const auto try_case = [&](const std::string& what, const std::function<void(std::vector<idml::PackagePart>&)>& edit) {
+    if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
+    ++counts.cases;
+    std::vector<idml::PackagePart> edited = *parts;
+    edit(edited);
+    const std::unique_ptr<idml::PackageArchive> archive = idml::make_zip_archive();
+    auto bytes = idml::write_package(edited, *archive);
+    if (!bytes) {
+      fault(what + ": the package was not written");
+      return;
+    }
+    const idml::LinkReader no_links = [](std::string_view) { return std::optional<std::vector<std::uint8_t>>(); };
+    auto imported = idml::import_idml(*bytes, no_links);
+    if (!imported) {
+      ++counts.refused;
+      if (imported.error().display().empty()) fault(what + ": refused without a word");
+      return;
+    }
+    ++counts.imported;
+    const doc::Document& d = imported->document;
+    if (auto valid = doc::validate_document(d); !valid) {
+      fault(what + ": imported, the document is not whole: " + valid.error().text());
+      return;
+    }
+    if (std::set<std::string> faults = doc::document_range_faults(d); !faults.empty()) {
+      fault(what + ": imported, it holds " + *faults.begin());
+      return;
+    }
+    Read again = read_package(d);
+    if (!again.document) {
+      fault(what + ": imported and saved, it " + again.refused);
+      return;
+    }
+    if (!again.warnings.empty()) {
+      fault(what + ": imported, saved and opened again, it says " + again.warnings.front());
+      return;
+    }
+    doc::Document pruned = d;
+    doc::prune_unused_assets(pruned);
+    if (const std::string a = content_text(pruned), b = content_text(*again.document); a != b)
+      fault(what + ": imported, saved and opened again, it differs: " + first_difference(a, b));
+  };
+
+  // Each number past what any field holds, below nothing, not a number,
+  // and a word; in a list, its first number.
+  const std::string_view values[] = {"1e40", "-1e40", "-1", "0", "4294967297", "NaN", "wide"};
+  for (const IdmlSite& site : idml_number_sites(*parts))
+    for (std::string_view value : values)
+      try_case(fmt::format("{} {} {}=\"{}\"", (*parts)[site.part].name, site.element, site.attribute, value),
+               [&](std::vector<idml::PackagePart>& edited) {
+                 std::string& text = edited[site.part].content;
+                 const std::string_view old = std::string_view(text).substr(site.at, site.length);
+                 const std::size_t first = old.find(' ');
+                 text.replace(site.at, first == std::string_view::npos ? site.length : first, value);
+               });
+
+  // Nesting and lengths: the first page item of a spread inside groups
+  // deeper than items nest, and names longer than any field keeps.
+  for (std::size_t p = 0; p < parts->size(); ++p) {
+    if (!(*parts)[p].name.starts_with("Spreads/")) continue;
+    const std::string& text = (*parts)[p].content;
+    for (std::string_view kind : {"<Rectangle ", "<TextFrame ", "<Oval ", "<Polygon ", "<GraphicLine "}) {
+      const std::size_t open = text.find(kind);
+      if (open == std::string::npos) continue;
+      const std::string end = fmt::format("</{}>", kind.substr(1, kind.size() - 2));
+      const std::size_t close = text.find(end, open);
+      if (close == std::string::npos) continue;
+      try_case(fmt::format("{}: a {} inside 200 groups", (*parts)[p].name, kind.substr(1, kind.size() - 2)),
+               [&, p, open, close, end](std::vector<idml::PackagePart>& edited) {
+                 std::string inner = edited[p].content.substr(open, close + end.size() - open);
+                 std::string wrapped;
+                 for (int i = 0; i < 200; ++i)
+                   wrapped += fmt::format(R"(<Group Self="qwnest{}" ItemTransform="1 0 0 1 0 0">)", i);
+                 wrapped += inner;
+                 for (int i = 0; i < 200; ++i) wrapped += "</Group>";
+                 edited[p].content.replace(open, close + end.size() - open, wrapped);
+               });
+      break;
+    }
+    break;
+  }
+  for (std::size_t p = 0; p < parts->size(); ++p)
+    for (std::string_view attribute : {" Name=\"", " AppliedParagraphStyle=\""}) {
+      const std::size_t at = (*parts)[p].content.find(attribute);
+      if (at == std::string::npos) continue;
+      const std::size_t value_at = at + attribute.size(), end = (*parts)[p].content.find('"', value_at);
+      try_case(fmt::format("{}:{}… of 100,000 characters", (*parts)[p].name, attribute),
+               [&, p, value_at, end](std::vector<idml::PackagePart>& edited) {
+                 edited[p].content.replace(value_at, end - value_at,
+                                           edited[p].content.substr(value_at, end - value_at) +
+                                               std::string(100'000, 'n') + "&#x202E;");
+               });
+    }
   return found;
 }
 

@@ -273,6 +273,24 @@ TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
   EXPECT_GT(counts.defaulted, 0u);
 }
 
+// IDML files whose numbers lie past every field's range, nest deeper than
+// items do or name things at great length: each refused with a message or
+// opened as a whole document in range that saves and opens again the same.
+// A fixed sample of the cases in the suite, all of them in a long run.
+void idml_values_checked(std::size_t every) {
+  ImportMutationCounts counts;
+  for (const Failure& f : mutate_idml_values(counts, every)) ADD_FAILURE() << f.what;
+  std::printf("IDML values: %zu cases, %zu imported, %zu refused\n", counts.cases, counts.imported, counts.refused);
+  EXPECT_GT(counts.imported, 0u);
+}
+
+TEST(Harness, IdmlValuesPastTheirRangeImportHeldOrAreRefused) { idml_values_checked(7); }
+
+TEST(Harness, EveryIdmlValuePastItsRangeForALongRun) {
+  if (!std::getenv("QW_HARNESS_SECONDS")) GTEST_SKIP() << "set QW_HARNESS_SECONDS for a long run";
+  idml_values_checked(1);
+}
+
 TEST(Harness, EveryRuleBetweenValuesHoldsAtItsEdge) {
   std::size_t cases = 0;
   for (const Failure& f : edge_value_rules(cases)) ADD_FAILURE() << f.command << ": " << f.what << "\n" << f.script;

@@ -247,6 +247,22 @@ struct HandEditCounts {
 };
 std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t every = 1);
 
+// The IDML reader's values that land in stored fields: the fixture the
+// hand edits use exported as IDML, and in it the first attribute holding
+// numbers of each element and attribute name of each kind of part given
+// 1e40, -1e40, -1, 0, 4294967297, NaN and a word (in a list, its first
+// number); a page item inside 200 groups; a name of 100,000 characters.
+// Each package is read as a file opened: refused with a message, or a
+// whole document holding nothing outside its ranges that saves and opens
+// again the same without a word. Each case that does not; `every` takes
+// each every-th case (1: all of them).
+struct ImportMutationCounts {
+  std::size_t cases = 0;
+  std::size_t imported = 0;
+  std::size_t refused = 0;
+};
+std::vector<Failure> mutate_idml_values(ImportMutationCounts& counts, std::size_t every = 1);
+
 // Each rule between values a command declares (and the page's own rules,
 // on the commands that edit pages), at its edge and one past it, each on
 // a document of its own: at the edge the call is taken without a warning;
