@@ -2,7 +2,8 @@
 # Text styled as a person styles it, by real X input in the language
 # given: a frame drawn with the type tool and typed into; a word selected
 # by a drag across it takes a size and a leading typed into the Character
-# panel's fields; a word selected by Shift+arrows is centred and then set
+# panel's fields and a language picked from its list, which shows each
+# name whole; a word selected by Shift+arrows is centred and then set
 # right by the Paragraph panel's buttons; a line selected by Shift+End
 # takes a font found by the control bar's font search, a size typed into
 # the bar's size field and a paragraph style picked from its style box;
@@ -68,6 +69,19 @@ until_story_record ".chars[0].len == $focus and .chars[0].over.leading.value == 
 text_is "$text"
 shot character-panel
 ok "a drag selects the first $focus characters; the Character panel's size and leading typed style them alone"
+
+# --- the Character panel's language list shows each name whole and sets the one clicked ---
+# An entry is as wide as the list, unless its name is wider: then the list
+# cut it at its edge.
+click_shown char_language
+until_ui '.widgets["language:German: Swiss 2006 Reform"] != null' || fail "a click on the language field opened no list"
+widths=$(jq -c '[.widgets | to_entries[] | select(.key | startswith("language:")) | .value[2] | floor] | unique' "$t/now.json")
+[ "$(jq length <<<"$widths")" = 1 ] || fail "the language list cuts the names wider than it: entries $widths wide"
+click_shown "language:German: Swiss 2006 Reform"
+until_story_record '.chars[0].over.language == "German: Swiss 2006 Reform" and (.chars[1].over.language == null)' ||
+  fail "a click on German: Swiss 2006 Reform gave the runs $(jq -c .chars "$t/held.json")"
+text_is "$text"
+ok "the Character panel's language list shows each name whole; the name clicked sets the selection's language"
 
 # --- Shift+arrows select, the Paragraph panel's buttons align -----------------------------
 # The keys go back to the story after Enter in a panel's field.

@@ -350,6 +350,14 @@ void show_language_list(AppState& state, std::string_view current) {
   }
 }
 
+float language_list_width(AppState& state, float at_least) {
+  float widest = 0;
+  for (std::string_view name : doc::language_choices())
+    widest = std::max(widest, ImGui::CalcTextSize(std::string(tr(state, name)).c_str()).x);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return std::max(at_least, std::ceil(widest + style.ScrollbarSize + style.ItemSpacing.x));
+}
+
 std::span<const DigitOption> digit_options() { return kDigits; }
 
 std::string_view digits_label(std::string_view value) {

@@ -54,9 +54,9 @@ bool more_row(AppState& state, uikit::Window& window) {
 }
 
 // The languages, the one applied marked, in a list at most 320 points
-// high and at least as wide as the face.
+// high, at least as wide as the face and wide enough for its longest name.
 void language_popup(AppState& state, float width, const std::string& language) {
-  ImGui::BeginChild("clanguage_list", ImVec2(std::max(width, 64.0f), 320));
+  ImGui::BeginChild("clanguage_list", ImVec2(language_list_width(state, std::max(width, 64.0f)), 320));
   show_language_list(state, language);
   ImGui::EndChild();
 }

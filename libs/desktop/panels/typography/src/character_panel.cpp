@@ -78,10 +78,11 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
   return r.clicked;
 }
 
-// The language combo's popup, when open: the language list, scrolling.
+// The language combo's popup, when open: the language list, scrolling,
+// as wide as its longest name (German's ran past its edge, cut mid-word).
 void language_choice_list(AppState& state, const std::string& language) {
   if (!uikit::begin_menu_popup("char_language_popup")) return;
-  ImGui::BeginChild("char_language_list", ImVec2(200, 320));
+  ImGui::BeginChild("char_language_list", ImVec2(language_list_width(state, 200), 320));
   show_language_list(state, language);
   ImGui::EndChild();
   ImGui::EndPopup();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
 
 #include "qw/base/testing/tests_folder.hpp"
 #include "qw/color/swatches.hpp"
@@ -24,6 +25,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -423,6 +425,34 @@ TEST(TypePanelInWindow, FieldsSayTheirRowsLabels) {
       ASSERT_TRUE(field) << c.id;
       EXPECT_EQ(field->label, std::string(translate_ui_text(language, c.label))) << c.id << " in " << language;
     }
+}
+
+// The language list shows every name whole in every interface language:
+// it is as wide as its longest name, where German's "Deutsch: Schweiz,
+// Rechtschreibreform 2006" ran past a list of 200 points, cut mid-word.
+TEST(TypePanelInWindow, TheLanguageListShowsEachNameWhole) {
+  TypePanelInWindow p(character_body);
+  for (const InterfaceLanguage& language : interface_languages()) {
+    p.state.ui.language = std::string(language.code);
+    ASSERT_TRUE(p.click("char_language")) << language.code;
+    p.driver.frames(2);
+    const ImGuiWindow* list = nullptr;
+    for (const ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && std::string_view(w->Name).find("char_language_list") != std::string_view::npos) list = w;
+    ASSERT_TRUE(list) << language.code << ": no list open";
+    std::size_t drawn = 0;
+    for (std::string_view name : doc::language_choices()) {
+      const std::optional<WidgetRect> entry = p.widget("language:" + std::string(name));
+      if (!entry) continue;  // scrolled out of the list
+      ++drawn;
+      const float whole = ImGui::CalcTextSize(std::string(translate_ui_text(language.code, name)).c_str()).x;
+      EXPECT_LE(entry->min.x + whole, list->InnerClipRect.Max.x + 0.5f)
+          << name << " in '" << language.code << "' is cut at the list's edge";
+    }
+    EXPECT_GE(drawn, 13u) << language.code;
+    ASSERT_TRUE(p.click("language:English: USA")) << language.code;
+    EXPECT_FALSE(p.widget("language:English: USA")) << language.code << ": the list stays open";
+  }
 }
 
 // In a panel as narrow as the icon column's flyout the kerning face shows

@@ -132,6 +132,9 @@ std::span<const AlignmentFace, 9> alignment_faces();
 // The names as selectable rows, `current` marked; a click sends the name
 // with "type.char" and closes the popup that holds the list.
 void show_language_list(AppState& state, std::string_view current);
+// The width of a list of the languages that shows each translated name
+// whole beside its scroll bar, and at least `at_least`.
+float language_list_width(AppState& state, float at_least);
 
 // The digit shapes: the value sent and the label shown.
 struct DigitOption {
