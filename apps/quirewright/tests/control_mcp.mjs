@@ -6,6 +6,7 @@
 //   node control_mcp.mjs SDK-FOLDER PATH-TO-quirewright-cli PORT OUT-FOLDER
 import { createRequire } from "node:module";
 import { writeFileSync } from "node:fs";
+import { dirname } from "node:path";
 import { pathToFileURL } from "node:url";
 
 const [sdkFolder, cli, port, out] = process.argv.slice(2);
@@ -213,10 +214,13 @@ await call("dialog_cancel");
   const exported = await inner.callTool({ name: "export_png", arguments: { path: page, page: 0 } });
   check("export_png writes where the program may, outside the server's folder", !exported.isError && existsSync(page),
         text(exported));
-  const outside = "/tmp/qw-control-e2e-outside.png";
+  // Beside the folder the program was started in: the test's own folder,
+  // outside the program's root.
+  const outside = dirname(process.cwd()) + "/outside-mcp.png";
   const refused = await inner.callTool({ name: "export_png", arguments: { path: outside } });
   check("export_png outside the program's roots is refused naming its root",
-        refused.isError === true && text(refused).includes("outside the write root " + process.cwd()), text(refused));
+        refused.isError === true && text(refused).includes("outside the write root " + process.cwd()) &&
+        !existsSync(outside), text(refused));
   const shotTo = process.cwd() + "/window-shot.png";
   const kept = await inner.callTool({ name: "screenshot", arguments: { path: shotTo } });
   check("screenshot to a path the program may write", !kept.isError && existsSync(shotTo) &&

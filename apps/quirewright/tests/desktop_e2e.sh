@@ -146,7 +146,7 @@ cp "$t/work/shot.png" "$t/work/render.png" "$out/"
 app --method ui.inspect | jq .perf >"$out/perf.json"
 ok "ui.screenshot 1440x900, its page at zoom 1 matches ui.render (AE $ae of $compared at a quarter size, fuzz 4%)"
 
-for path in /tmp/qw-outside-$$.png "$t/outside.png" "../escape.png"; do
+for path in "$t/outside.png" "../escape.png"; do
   if app --method ui.render "{\"path\": \"$path\"}" >"$t/refused.txt" 2>&1; then fail "wrote $path outside the root"; fi
   grep -q "automation" "$t/refused.txt" || fail "refusal of $path: $(cat "$t/refused.txt")"
   [ ! -e "$path" ] || fail "$path exists"

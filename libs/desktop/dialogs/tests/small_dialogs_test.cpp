@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "dialog_driver.hpp"
+#include "qw/base/testing/tools.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -140,7 +141,8 @@ TEST(SmallDialogs, ABrokenFilesAlertReadsInTheInterfacesLanguage) {
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qw-broken-alert.qwd";
+  const qw::testing::ProcessTempDir dir("qw-broken-alert-");
+  const std::filesystem::path file = dir.path / "broken.qwd";
   {
     std::ofstream out(file, std::ios::binary);
     out << "{\"format\": 1,\n  \"spreads\": [}\n";
