@@ -619,65 +619,64 @@ json::Value record_schema(std::span<const ParamDecl> members, bool open) {
   return out;
 }
 
-json::Value schema_of(const ParamDecl& d, DeclaredType type) {
+// A list's schema: its count, its elements' and its default.
+json::Value array_schema(const ParamDecl& d) {
+  json::Value out = json::Value::object({{"type", "array"}});
+  if (d.items.minimum > 0) out.set("minItems", d.items.minimum);
+  if (d.items.maximum > 0) out.set("maxItems", d.items.maximum);
+  // The default is the list's, not each element's.
+  ParamDecl element = d;
+  element.fallback = {};
+  element.items = {};
+  if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
+  else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
+  if (!d.fallback.empty())
+    if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
+  if (!d.nullable) return out;
+  return json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}});
+}
+
+// A number in its range or the record it may be given (leading: 12, or
+// {kind, value}): each form of its own.
+json::Value number_or_record_schema(const ParamDecl& d) {
+  ParamDecl number = d;
+  number.members = {};
+  number.fallback = {};
+  number.nullable = false;
+  json::Value record = record_schema(d.members, d.open);
+  json::Value forms = json::Value::array({schema_of(number, numeric_form(d)), std::move(record)});
+  if (d.nullable) forms.push(json::Value::object({{"type", "null"}}));
+  json::Value out = json::Value::object({{"anyOf", std::move(forms)}});
+  if (!d.fallback.empty())
+    if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
+  return out;
+}
+
+// A value read in several forms, before what every type is given: the
+// record it may be given, which holds for an object alone, the forms it
+// takes, when it declares them, and the elements of its list form (insets
+// as [top, left, bottom, right]).
+json::Value several_forms_schema(const ParamDecl& d) {
   json::Value out = json::Value::empty_object();
-  switch (type) {
-    case DeclaredType::kBool: out.set("type", "boolean"); break;
-    case DeclaredType::kInteger: out.set("type", "integer"); break;
-    case DeclaredType::kNumber: out.set("type", "number"); break;
-    case DeclaredType::kString: out.set("type", "string"); break;
-    case DeclaredType::kArray: {
-      out.set("type", "array");
-      if (d.items.minimum > 0) out.set("minItems", d.items.minimum);
-      if (d.items.maximum > 0) out.set("maxItems", d.items.maximum);
-      // The default is the list's, not each element's.
-      ParamDecl element = d;
-      element.fallback = {};
-      element.items = {};
-      if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
-      else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
-      if (!d.fallback.empty())
-        if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
-      if (!d.nullable) return out;
-      return json::Value::object(
-          {{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}});
-    }
-    case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
-    case DeclaredType::kAny:
-      // A number in its range or the record it may be given (leading: 12,
-      // or {kind, value}): each form of its own.
-      if (!d.members.empty() && has_range(d)) {
-        ParamDecl number = d;
-        number.members = {};
-        number.fallback = {};
-        number.nullable = false;
-        json::Value record = record_schema(d.members, d.open);
-        json::Value forms = json::Value::array({schema_of(number, numeric_form(d)), std::move(record)});
-        if (d.nullable) forms.push(json::Value::object({{"type", "null"}}));
-        out = json::Value::object({{"anyOf", std::move(forms)}});
-        if (!d.fallback.empty())
-          if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
-        return out;
-      }
-      // The record it may be given, which holds for an object alone.
-      if (!d.members.empty()) {
-        out = record_schema(d.members, d.open);
-        if (json::Object* o = out.as_object()) o->erase("type");
-      }
-      // The forms it takes, when it declares them, and the elements of its
-      // list form (insets as [top, left, bottom, right]).
-      if (!d.forms.empty()) out.set("type", forms_schema(d));
-      if (std::ranges::find(d.forms, DeclaredType::kArray) != d.forms.end() && d.element != DeclaredType::kAny &&
-          d.element != DeclaredType::kObject) {
-        ParamDecl element = d;
-        element.fallback = {};
-        element.nullable = false;
-        element.forms = {};
-        element.suggested = {};
-        out.set("items", schema_of(element, d.element));
-      }
-      break;
+  if (!d.members.empty()) {
+    out = record_schema(d.members, d.open);
+    if (json::Object* o = out.as_object()) o->erase("type");
   }
+  if (!d.forms.empty()) out.set("type", forms_schema(d));
+  if (std::ranges::find(d.forms, DeclaredType::kArray) != d.forms.end() && d.element != DeclaredType::kAny &&
+      d.element != DeclaredType::kObject) {
+    ParamDecl element = d;
+    element.fallback = {};
+    element.nullable = false;
+    element.forms = {};
+    element.suggested = {};
+    out.set("items", schema_of(element, d.element));
+  }
+  return out;
+}
+
+// A number's range, a list form's count, a text's length.
+void add_bounds(json::Value& out, const ParamDecl& d, DeclaredType type) {
   if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {
     // A clamping side is the bound the command brings a number past it
     // to, which the description says.
@@ -693,6 +692,10 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     if (d.length.minimum > 0) out.set("minLength", d.length.minimum);
     out.set("maxLength", d.length.maximum);
   }
+}
+
+// The words it takes or is offered, its unit, what it names and its default.
+void add_words(json::Value& out, const ParamDecl& d, DeclaredType type) {
   if (!d.values.empty()) {
     json::Array words;
     for (std::string_view w : d.values) words.emplace_back(w);
@@ -718,8 +721,11 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
   }
   if (!d.fallback.empty())
     if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
-  // Besides the range, the number the command gives a meaning of its own,
-  // and null where it is a value.
+}
+
+// Besides the range, the number the command gives a meaning of its own,
+// and null where it is a value: the schema as one of them.
+json::Value with_alternatives(json::Value out, const ParamDecl& d, DeclaredType type) {
   json::Array alternatives;
   if (!std::isnan(d.special) && type != DeclaredType::kString && type != DeclaredType::kBool) {
     const json::Value special = d.special == std::floor(d.special) ? json::Value(static_cast<std::int64_t>(d.special))
@@ -730,6 +736,25 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
   if (alternatives.empty()) return out;
   alternatives.insert(alternatives.begin(), std::move(out));
   return json::Value::object({{"anyOf", json::Value(std::move(alternatives))}});
+}
+
+json::Value schema_of(const ParamDecl& d, DeclaredType type) {
+  json::Value out = json::Value::empty_object();
+  switch (type) {
+    case DeclaredType::kBool: out.set("type", "boolean"); break;
+    case DeclaredType::kInteger: out.set("type", "integer"); break;
+    case DeclaredType::kNumber: out.set("type", "number"); break;
+    case DeclaredType::kString: out.set("type", "string"); break;
+    case DeclaredType::kArray: return array_schema(d);
+    case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
+    case DeclaredType::kAny:
+      if (!d.members.empty() && has_range(d)) return number_or_record_schema(d);
+      out = several_forms_schema(d);
+      break;
+  }
+  add_bounds(out, d, type);
+  add_words(out, d, type);
+  return with_alternatives(std::move(out), d, type);
 }
 
 void numbers_of(const std::string& prefix, std::span<const ParamDecl> members, std::vector<DeclaredBound>& out) {
