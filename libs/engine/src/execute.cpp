@@ -51,7 +51,7 @@ bool params_text_names_ids(std::string_view text) {
 }
 
 // Whether the command's own parameters (the description before its answer)
-// include `ids` naming objects: "layer.merge" takes layer ids there.
+// include `ids` naming objects, not the ids of layers a command merges.
 bool takes_object_ids(std::string_view description) {
   std::string_view given = description.substr(0, description.find("\u2192"));
   return params_text_names_ids(given) && given.find("layer ids") == std::string_view::npos;
@@ -253,9 +253,6 @@ void param_fault_restore(Engine& engine, GuardKeep& keep) {
   restore_engine_state(engine, keep);
 }
 
-// The guard's first line, logged for every fault caught in a command
-// before anything is restored: "panic at file:line: message", or without
-// the place when the fault does not carry one.
 // Whether a command changed an open document, the selection in one, its
 // undo lists or which is active.
 bool documents_changed(const Engine& engine, const GuardKeep& keep) {
@@ -283,6 +280,9 @@ void refusal_restore(Engine& engine, GuardKeep& keep) {
   if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
 }
 
+// The guard's first line, logged for every fault caught in a command
+// before anything is restored: "panic at file:line: message", or without
+// the place when the fault does not carry one.
 void log_fault(std::string_view text, const std::source_location* where) {
   if (where)
     log::error(kGuardTarget, "panic at {}:{}: {}", where->file_name(), where->line(), text);

@@ -483,8 +483,8 @@ XmlElement write_placed_graphic(ExportContext& ctx, XmlElement parent, const doc
   const bool embedded = !data.empty() && (ctx.embed_images || !asset.link);
   XmlElement props = append_element(e, "Properties");
   // An embedded PNG states the resolution written here, which readers that
-  // size a picture by its own resolution (Scribus) go by; one that states
-  // none they take at the screen's.
+  // size a picture by its own resolution go by; one that states none they
+  // take at the screen's.
   std::optional<std::vector<std::uint8_t>> stated;
   if (embedded && ppi && asset.mime == "image/png") stated = images::set_png_resolution(data, ppi->x, ppi->y);
   if (embedded) append_cdata(append_element(props, "Contents"), encode_base64_lines(stated ? *stated : data));

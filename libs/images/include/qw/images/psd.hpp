@@ -1,6 +1,6 @@
 #pragma once
-// Reading the merged image of a Photoshop document (PSD) or large document
-// (PSB). Layers, masks and resources are skipped.
+// Reading the merged image of a layered raster document (PSD) or large
+// document (PSB). Layers, masks and resources are skipped.
 #include <optional>
 
 #include "qw/images/image.hpp"
