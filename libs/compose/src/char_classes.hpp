@@ -5,15 +5,16 @@
 #include <string_view>
 
 #include "qw/compose/shaped_char.hpp"
+#include "qw/doc/story.hpp"
 
 namespace qw::compose {
 
 // Marker characters of the story text that end a line.
-inline constexpr char32_t kColumnBreak = 0xE002;
-inline constexpr char32_t kFrameBreak = 0xE003;
-inline constexpr char32_t kPageBreak = 0xE004;
-inline constexpr char32_t kOddPageBreak = 0xE011;
-inline constexpr char32_t kEvenPageBreak = 0xE012;
+using doc::kColumnBreak;
+using doc::kEvenPageBreak;
+using doc::kFrameBreak;
+using doc::kOddPageBreak;
+using doc::kPageBreak;
 inline constexpr char32_t kLineSeparator = 0x2028;
 inline constexpr char32_t kSoftHyphen = 0x00AD;
 inline constexpr char32_t kIdeographicSpace = 0x3000;

@@ -26,15 +26,15 @@ std::vector<Box> slot_columns(const FrameSlot& slot) {
 
 BreakKind break_kind_of(char32_t c) {
   switch (c) {
-    case 0xE002:
+    case doc::kColumnBreak:
       return BreakKind::kColumn;
-    case 0xE003:
+    case doc::kFrameBreak:
       return BreakKind::kFrame;
-    case 0xE004:
+    case doc::kPageBreak:
       return BreakKind::kPage;
-    case 0xE011:
+    case doc::kOddPageBreak:
       return BreakKind::kOddPage;
-    case 0xE012:
+    case doc::kEvenPageBreak:
       return BreakKind::kEvenPage;
     default:
       return BreakKind::kNone;

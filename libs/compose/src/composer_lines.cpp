@@ -194,7 +194,7 @@ double Composer::inline_bottom(const ParagraphRun& run, std::span<const ShapedGl
   double bottom = baseline;
   if (run.anchored.empty()) return bottom;
   for (const ShapedGlyph& g : glyphs) {
-    if (g.source_char != U'\uE00E') continue;
+    if (g.source_char != doc::kAnchoredObjectMarker) continue;
     const auto found = run.anchored.find(g.cluster_start);
     if (found == run.anchored.end() || !found->second.in_line || found->second.custom) continue;
     bottom = std::max(bottom, baseline - found->second.y_offset);

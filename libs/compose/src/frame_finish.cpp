@@ -15,8 +15,6 @@ namespace qw::compose {
 
 namespace {
 
-constexpr char32_t kAnchoredObjectMarker = 0xE00E;
-
 ColorRect rule_rect(const doc::Rule& rule, const TextFill& text, Box box) {
   if (rule.color == kTextColor) return {text.color, box, text.tint};
   return {rule.color, box, rule.tint};
@@ -67,7 +65,7 @@ void add_paragraph_rules(std::vector<ComposedFrame>& frames, std::uint64_t parag
 double line_text_ascent(std::span<const ShapedGlyph> line_chars, double paragraph_font_size) {
   double ascent = 0;
   for (const ShapedGlyph& c : line_chars)
-    if (c.source_char != kAnchoredObjectMarker) ascent = std::max(ascent, c.ascent);
+    if (c.source_char != doc::kAnchoredObjectMarker) ascent = std::max(ascent, c.ascent);
   return ascent > 0 ? ascent : 0.75 * paragraph_font_size;
 }
 

@@ -10,9 +10,6 @@ namespace qw::compose {
 
 namespace {
 
-constexpr char32_t kEndnoteMarker = 0xE00F;
-constexpr char32_t kObjectMarker = 0xE00E;
-
 // Offsets of `marker` in [start, end), and how many come before `start`.
 // Every paragraph asks for the markers before it, so the text is searched
 // for the marker's bytes rather than read character by character: a
@@ -43,7 +40,7 @@ std::map<std::uint64_t, std::string> endnote_reference_texts(const doc::EndnoteO
                                                              std::uint64_t end) {
   std::map<std::uint64_t, std::string> out;
   std::uint64_t before = 0;
-  std::vector<std::uint64_t> at = markers_in(story_text, kEndnoteMarker, start, end, before);
+  std::vector<std::uint64_t> at = markers_in(story_text, doc::kEndnoteMarker, start, end, before);
   const std::uint64_t first = options.start_at + endnotes_before_story + before;
   for (std::size_t k = 0; k < at.size(); ++k) {
     const std::uint64_t number = first + k;
@@ -58,7 +55,7 @@ std::map<std::uint64_t, AnchoredBox> anchored_object_boxes(const doc::Story& sto
   std::map<std::uint64_t, AnchoredBox> out;
   if (story.extras->objects.empty()) return out;
   std::uint64_t before = 0;
-  std::vector<std::uint64_t> at = markers_in(story.text, kObjectMarker, start, end, before);
+  std::vector<std::uint64_t> at = markers_in(story.text, doc::kAnchoredObjectMarker, start, end, before);
   for (std::size_t k = 0; k < at.size(); ++k) {
     const std::size_t index = before + k;
     if (index >= story.extras->objects.size()) break;

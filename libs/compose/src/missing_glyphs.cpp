@@ -13,6 +13,7 @@
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/item_index.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/fonts/font_face.hpp"
 
 namespace qw::compose {
@@ -25,7 +26,7 @@ constexpr int kMaxNesting = 16;
 // text model's markers.
 bool skipped_char(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == ' ') return true;
-  if (c >= 0xE000 && c <= 0xE1FF) return true;
+  if (doc::is_story_marker(c)) return true;
   return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 

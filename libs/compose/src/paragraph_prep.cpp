@@ -22,6 +22,7 @@
 #include "qw/base/utf16.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/numbering.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/fonts/font_face.hpp"
 
 namespace qw::compose {
@@ -237,7 +238,7 @@ bool holds_marker_in(std::string_view text, std::size_t from, std::size_t to, ch
 }  // namespace
 
 bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
-  return holds_marker_in(text, from, to, 0xE100, 0xE1FF);
+  return holds_marker_in(text, from, to, doc::kFirstTextVariableMarker, doc::kLastTextVariableMarker);
 }
 
 bool holds_jump_marker(std::string_view text, std::size_t from, std::size_t to) {

@@ -61,7 +61,9 @@ void join_leading_marks(std::vector<Segment>& segs, std::string_view text) {
     }
     if (marks_end == cur.start) continue;
     char32_t lc = last_char(text, prev.end);
-    if (lc <= 0x20 || (lc >= 0x7F && lc <= 0x9F) || utf8::is_white_space(lc) || lc == 0xE00A || lc == 0xE00F) continue;
+    if (lc <= 0x20 || (lc >= 0x7F && lc <= 0x9F) || utf8::is_white_space(lc) || lc == doc::kFootnoteMarker ||
+        lc == doc::kEndnoteMarker)
+      continue;
     if (!equal_for_shaping(prev.attrs, cur.attrs)) continue;
     prev.end = marks_end;
     cur.start = marks_end;
@@ -160,10 +162,11 @@ void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& s
   for (std::size_t i = seg.start; i < seg.end;) {
     std::size_t at = i;
     char32_t c = utf8::decode(text, i);
-    if (c != 0xE00A && c != 0xE00F) continue;
+    if (c != doc::kFootnoteMarker && c != doc::kEndnoteMarker) continue;
     if (at > stretch) shape_segment(resolver, text, stretch, at, seg.attrs, main_ctx, main.style, env, out);
-    std::optional<StyledSet>& set = c == 0xE00A ? foot : endnote;
-    if (!set) set = styled(table, resolver, doc::resolve_char_attrs(styles, seg.base, c == 0xE00A ? foot_run : end_run), ctx);
+    std::optional<StyledSet>& set = c == doc::kFootnoteMarker ? foot : endnote;
+    const doc::CharFormat& run = c == doc::kFootnoteMarker ? foot_run : end_run;
+    if (!set) set = styled(table, resolver, doc::resolve_char_attrs(styles, seg.base, run), ctx);
     ShapingContext c2 = ctx;
     c2.glyph_fallback = set->fallback;
     shape_segment(resolver, text, at, i, set->attrs, c2, set->style, env, out);

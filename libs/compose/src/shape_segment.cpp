@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/doc/attr_keys.hpp"
 #include "qw/doc/numbering.hpp"
+#include "qw/doc/text_values.hpp"
 #include "shape_run.hpp"
 #include "shape_util.hpp"
 
@@ -32,7 +33,8 @@ StrongClass strong_class(char32_t c) {
 bool is_nsm(char32_t c) { return c >= 0x300 && u_charDirection(static_cast<UChar32>(c)) == U_DIR_NON_SPACING_MARK; }
 
 bool is_special(char32_t c) {
-  return c == 0x09 || c == 0x2028 || (c >= 0xE000 && c <= 0xE012) || (c >= 0xE100 && c <= 0xE1FF);
+  return c == 0x09 || c == 0x2028 || (c >= doc::kFirstStoryMarker && c <= doc::kEvenPageBreak) ||
+         (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker);
 }
 
 DigitContext context_before(std::string_view text, std::uint64_t start) {
@@ -165,19 +167,19 @@ class SegmentShaper {
       replace(at, after, c, page ? std::string_view(*page) : "#");
     } else if (c == 0xE001) {
       replace(at, after, c, env_.section ? std::string_view(*env_.section) : "Section");
-    } else if (c == 0xE00A || c == 0xE00F) {
+    } else if (c == doc::kFootnoteMarker || c == doc::kEndnoteMarker) {
       auto it = env_.note_numbers.find(at);
       replace(at, after, c, it != env_.note_numbers.end() ? std::string_view(it->second) : "#");
-    } else if (c == 0xE00C) {
+    } else if (c == doc::kCrossRefMarker) {
       auto it = env_.xref_texts.find(at);
       replace(at, after, c, it != env_.xref_texts.end() ? std::string_view(it->second) : "");
-    } else if (c == 0xE00E) {
+    } else if (c == doc::kAnchoredObjectMarker) {
       ShapedGlyph g = make_marker_glyph(primary_, a_, ctx_, style_, at, c);
       auto it = env_.inline_objects.find(at);
       if (it != env_.inline_objects.end() && !it->second.leave_unchanged) size_for_object(g, it->second);
       out_.push_back(std::move(g));
-    } else if (c >= 0xE100 && c <= 0xE1FF) {
-      std::size_t index = c - 0xE100;
+    } else if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) {
+      std::size_t index = c - doc::kFirstTextVariableMarker;
       replace(at, after, c, index < env_.variables.size() ? std::string_view(env_.variables[index]) : "");
     } else {
       placeholder(at, c);

@@ -3,6 +3,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/text_values.hpp"
 #include "text_unicode.hpp"
 
 namespace qw::doc {
@@ -107,7 +108,7 @@ std::string clean_reference_text(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = utf8::decode(text, i);
-    if (c >= 0xE000 && c <= 0xE1FF) continue;
+    if (is_story_marker(c)) continue;
     if (c == U'\t' || c == 0x2028) {
       out += ' ';
       continue;

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
+
 namespace qw::engine {
 namespace {
 
@@ -47,10 +49,9 @@ Result<std::string, std::string> read_control_token(const std::filesystem::path&
   ssize_t n;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536) text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  std::size_t begin = text.find_first_not_of(" \t\r\n");
-  std::size_t end = text.find_last_not_of(" \t\r\n");
-  if (begin == std::string::npos) return fail(fmt::format("the control token {} is empty", path));
-  return text.substr(begin, end - begin + 1);
+  const std::string_view token = trim_ascii_space(text);
+  if (token.empty()) return fail(fmt::format("the control token {} is empty", path));
+  return std::string(token);
 }
 
 Result<std::string, std::string> read_control_token() {

@@ -5,6 +5,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::engine {
 namespace {
@@ -49,7 +50,7 @@ void append_text_without_markers(std::string_view text, std::string& out, char l
   while (i < text.size()) {
     std::size_t start = i;
     char32_t c = utf8::decode(text, i);
-    if (c >= 0xE000 && c <= 0xE1FF) continue;
+    if (doc::is_story_marker(c)) continue;
     if (c == 0x2028) {
       out.push_back(line_break);
       continue;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kSummaryChars = 60;
 
-bool is_control_or_object(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xE00E; }
+bool is_control_or_object(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == doc::kAnchoredObjectMarker; }
 bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 CommandError missing_story(StoryId id) { return command_error_from_doc_error(doc::DocError::no_such_story(id)); }

@@ -9,6 +9,7 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::engine {
@@ -69,7 +70,7 @@ std::string replace_crlf(std::string_view text) {
 }
 
 std::string strip_private_markers(std::string_view text) {
-  return filter_chars(text, [](char32_t c) { return c < 0xE000 || c > 0xE1FF; });
+  return filter_chars(text, [](char32_t c) { return !doc::is_story_marker(c); });
 }
 
 }  // namespace qw::engine

@@ -322,7 +322,9 @@ void StoryWriter::write_run_piece(const doc::Story& story, const doc::CharRun& r
     while (i < b) {
       const std::size_t at = i;
       const char32_t c = utf8::decode(story.text, i);
-      if (c != 0xE00A && c != 0xE00C && c != 0xE00E && c != 0xE00F) continue;
+      if (c != doc::kFootnoteMarker && c != doc::kCrossRefMarker && c != doc::kAnchoredObjectMarker &&
+          c != doc::kEndnoteMarker)
+        continue;
       content += text_segment_to_xhtml(ctx_.doc, std::string_view(story.text).substr(piece, at - piece));
       write_marker(story, c, at, depth, content, asides);
       piece = i;
@@ -349,20 +351,20 @@ void StoryWriter::write_run_piece(const doc::Story& story, const doc::CharRun& r
 void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::size_t offset, int depth,
                                std::string& content, std::string& asides) {
   const std::string_view note_attribute = ctx_.epub ? R"( epub:type="noteref")" : "";
-  if (marker == 0xE00C) {
+  if (marker == doc::kCrossRefMarker) {
     // A cross-reference reads as the text the pages show for it.
-    const std::size_t index = count_char_before(story.text, offset, 0xE00C);
+    const std::size_t index = count_char_before(story.text, offset, doc::kCrossRefMarker);
     if (index < story.extras->xrefs.size())
       content += text_segment_to_xhtml(ctx_.doc, compose::xref_display_text(ctx_.doc, *story.extras->xrefs[index], ctx_.pages));
     return;
   }
-  if (marker == 0xE00E) {
-    const std::size_t index = count_char_before(story.text, offset, 0xE00E);
+  if (marker == doc::kAnchoredObjectMarker) {
+    const std::size_t index = count_char_before(story.text, offset, doc::kAnchoredObjectMarker);
     if (index < story.extras->objects.size()) content += anchored_object_markup(res_, *story.extras->objects[index]);
     return;
   }
   if (depth > kMaxNoteDepth) return;
-  if (marker == 0xE00A) {
+  if (marker == doc::kFootnoteMarker) {
     const std::size_t index = doc::count_note_markers_before(story, offset);
     if (index >= story.extras->notes.size()) return;
     const std::uint32_t shown = take_and_increment(ctx_.footnote_number);

@@ -11,6 +11,7 @@
 #include "qw/base/xml_text.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 
@@ -18,10 +19,8 @@ namespace qw::epub {
 
 namespace {
 
-bool is_private_marker(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
-
 // Code points XML 1.0 cannot carry, and the story's private markers.
-bool is_dropped(char32_t c) { return !is_xml_char(c) || is_private_marker(c); }
+bool is_dropped(char32_t c) { return !is_xml_char(c) || doc::is_story_marker(c); }
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -44,7 +43,7 @@ std::string escape_xml_text(std::string_view text, bool escape_apostrophes, bool
           utf8::append(out, c);
         break;
       default:
-        if (!is_private_marker(c)) append_xml_escaped(out, c, {.apostrophe = escape_apostrophes});
+        if (!doc::is_story_marker(c)) append_xml_escaped(out, c, {.apostrophe = escape_apostrophes});
     }
   }
   return out;

@@ -13,6 +13,7 @@
 
 #include "face_access.hpp"
 #include "file_io.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -209,11 +210,9 @@ CjkInfo cjk_class_and_native_name(std::span<const std::uint8_t> font, std::uint3
     for (const auto& r : names) {
       if (r.name_id != id || !r.text) continue;
       if (class_of_name_language(r.platform, r.encoding, r.language, true) != info.language_class) continue;
-      std::string t = *r.text;
-      auto b = t.find_first_not_of(" \t\r\n");
-      auto e = t.find_last_not_of(" \t\r\n");
-      if (b == std::string::npos) continue;
-      info.native_family = t.substr(b, e - b + 1);
+      const std::string_view family = trim_ascii_space(*r.text);
+      if (family.empty()) continue;
+      info.native_family = std::string(family);
       return info;
     }
   }

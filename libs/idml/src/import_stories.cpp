@@ -17,6 +17,7 @@
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::idml {
 namespace {
@@ -109,7 +110,7 @@ void append_marker(StoryBuilder& b, char32_t marker, const Shared<doc::CharForma
 // indent characters and text variables pass.
 bool is_forbidden_marker(char32_t c) {
   if (c >= doc::kTableMarker && c <= doc::kEditorialNoteMarker) return true;
-  return c > doc::kEvenPageBreak && c < 0xE100;
+  return c > doc::kEvenPageBreak && c < doc::kFirstTextVariableMarker;
 }
 
 // Line ends inside content are forced line breaks; the byte-order mark

@@ -14,6 +14,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "qw/fonts/substituted_glyphs.hpp"
 #include "qw/geom/path_data.hpp"
@@ -139,7 +140,7 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
     std::size_t i = compose::glyph_text_start(line, g);
     while (i < compose::glyph_text_start(line, g) + g.text_length) {
       const char32_t c = utf8::decode(text, i);
-      if (c >= 0xE000 && c <= 0xE1FF) markers = true;
+      if (doc::is_story_marker(c)) markers = true;
     }
   }
   if (valid && !markers) {

@@ -21,8 +21,6 @@
 namespace qw::render {
 namespace {
 
-constexpr char32_t kNoteAnchor = 0xE010;
-
 struct FrameDraw {
   cairo_t* cr;
   const PaintParams& params;
@@ -139,7 +137,8 @@ bool text_is_anchor_at(const doc::Story* story, std::uint64_t offset) {
   const std::string_view rest = std::string_view(story->text).substr(offset);
   // Only at a character boundary.
   if (utf8::is_continuation(static_cast<unsigned char>(rest[0]))) return false;
-  return rest.size() >= 3 && rest.substr(0, 3) == "\xEE\x80\x90";  // U+E010
+  std::size_t after = 0;
+  return utf8::decode(rest, after) == doc::kEditorialNoteMarker;
 }
 
 // The style a glyph was set in; none for an index past the story's.

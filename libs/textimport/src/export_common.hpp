@@ -7,6 +7,7 @@
 
 #include "qw/doc/document.hpp"
 #include "qw/doc/story.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::textimport {
 
@@ -14,9 +15,9 @@ bool is_page_number_marker(char32_t c);
 // A right indent tab: written as a tab, which separates the words around it
 // as the page does.
 inline constexpr char32_t kRightIndentTab = 0xE006;
-// U+E000 to U+E1FF: never written as characters (a text variable's
-// marker is written as the variable's value).
-bool is_story_marker(char32_t c);
+// A story marker (doc::is_story_marker) is never written as a character
+// (a text variable's marker is written as the variable's value).
+using doc::is_story_marker;
 // Rows joined by the separator, cells by tabs; line feeds in cells become
 // spaces and markers in them are dropped ("#" for page numbers, a text
 // variable's value for its marker).

@@ -8,6 +8,7 @@
 
 #include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::textimport {
 
@@ -133,11 +134,11 @@ std::optional<std::int64_t> parse_signed(std::string_view text) {
 }
 
 bool is_forbidden_file_char(char32_t c) {
-  if (c < 0xE000 || c > 0xE1FF) return false;
-  if (c >= 0xE100) return false;             // text variables
-  if (c <= 0xE008) return false;             // page numbers, breaks, indent marks
-  if (c == 0xE011 || c == 0xE012) return false;  // odd and even page breaks
-  return true;                               // record markers and unassigned ones
+  if (!doc::is_story_marker(c)) return false;
+  if (c >= doc::kFirstTextVariableMarker) return false;  // text variables
+  if (c <= 0xE008) return false;                         // page numbers, breaks, indent marks
+  if (c == doc::kOddPageBreak || c == doc::kEvenPageBreak) return false;
+  return true;  // record markers and unassigned ones
 }
 
 char32_t clean_file_char(char32_t c) { return is_forbidden_file_char(c) ? U'\uFFFD' : c; }

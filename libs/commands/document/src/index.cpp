@@ -17,6 +17,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/engine/generated_frames.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -62,7 +63,7 @@ std::string clean_story_text(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     char32_t c = utf8::decode(text, at);
-    if (c >= 0xE000 && c <= 0xE1FF) continue;
+    if (doc::is_story_marker(c)) continue;
     if (c == '\t' || c == 0x2028) c = ' ';
     utf8::append(out, c);
   }

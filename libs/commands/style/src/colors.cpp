@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "handlers.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/color/convert.hpp"
@@ -86,9 +87,9 @@ Result<color::Color, std::string> read_color_param_checked(const json::Value& va
 
 std::optional<color::Color> read_color_param(const json::Value& value) {
   if (const std::string* text = value.as_string()) {
-    const auto first = text->find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::nullopt;
-    return color::parse_color_text(std::string_view(*text).substr(first, text->find_last_not_of(" \t\r\n") - first + 1));
+    const std::string_view trimmed = trim_ascii_space(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return color::parse_color_text(trimmed);
   }
   if (const json::Array* a = value.as_array()) {
     if (a->size() < 3 || !(*a)[0].is_number() || !(*a)[1].is_number() || !(*a)[2].is_number()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "handlers.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_set.hpp"
@@ -269,9 +270,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const engine::DeclaredVie
   const std::vector<std::string> cleared = null_char_attr_keys(view);
   std::optional<std::string> renamed;
   if (auto r = string_param(view, "rename"); r && *r != *name) {
-    const auto first = r->find_first_not_of(" \t\r\n\f\v");
-    const auto last = r->find_last_not_of(" \t\r\n\f\v");
-    renamed = first == std::string::npos ? std::string() : r->substr(first, last - first + 1);
+    renamed = std::string(trim_ascii_space(*r));
     if (!engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
   }
   // nullopt: leave; an empty optional inside: remove; a name: set.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "action_support.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/bounds.hpp"
@@ -76,7 +77,7 @@ ActionOutcome place_and_link(AppState& state) {
   std::optional<doc::ItemLocation> where = doc::locate_item_by_id(*slot.document, id);
   if (!item || !where || !(*item)->content.text()) return failed("select a text frame");
   const Box b = doc::item_bounds(**item);
-  auto shifted = [](double v) { return std::isfinite(v) ? json::Value(v + 24) : json::Value(); };
+  auto shifted = [](double v) { return json::finite_or_null(v + 24); };
   return run(state, "story.placeAndLink",
              json::Value::object(
                  {{"rect", json::Value::array({shifted(b.x0), shifted(b.y0), shifted(b.x1), shifted(b.y1)})},

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -122,8 +123,7 @@ json::Value next_char_checkbox_value(const json::Value& shown, bool unset_allowe
 }
 
 json::Value char_number_value(double entered, double scale) {
-  const double v = entered / scale;
-  return std::isfinite(v) ? json::Value(v) : json::Value();
+  return json::finite_or_null(entered / scale);
 }
 
 std::optional<double> shown_points_leading(const json::Value& leading) {

@@ -9,6 +9,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::desktop {
 
@@ -53,7 +54,7 @@ std::string paragraph_display_text(std::string_view text) {
     const char32_t c = utf8::decode(text, next);
     if (next == i) next = i + 1;
     if (c == U'\t' || c == U'\u2028') shown += ' ';
-    else if (c < 0xE000 || c > 0xE1FF) shown.append(text.substr(i, next - i));
+    else if (!doc::is_story_marker(c)) shown.append(text.substr(i, next - i));
     i = next;
   }
   return std::string(utf8::trim_white_space(shown));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dialog_sections.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -118,8 +119,7 @@ void rule_length(DialogFrame& frame, std::string_view heard, const std::string& 
   spec.spin_buttons = false;
   const SpinResult r = spin_field(frame.window, spec, uikit::AccessibleName(tr(frame, heard)));
   if (const SpinSet* set = std::get_if<SpinSet>(&r))
-    frame.dialog.fields.set(key, weight ? rule_weight_value(set->value)
-                                        : (std::isfinite(set->value) ? json::Value(set->value) : json::Value()));
+    frame.dialog.fields.set(key, weight ? rule_weight_value(set->value) : json::finite_or_null(set->value));
 }
 
 }  // namespace

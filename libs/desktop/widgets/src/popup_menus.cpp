@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -99,8 +100,7 @@ std::string task_bar_pin_label(std::string_view translated, bool pinned) {
 
 json::Value task_bar_pin_params(bool pinned, ImVec2 at) {
   if (pinned) return json::Value::object({{"on", false}});
-  auto coordinate = [](float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); };
-  return json::Value::object({{"on", true}, {"at", json::Value::array({coordinate(at.x), coordinate(at.y)})}});
+  return json::Value::object({{"on", true}, {"at", json::Value::array({json::finite_or_null(at.x), json::finite_or_null(at.y)})}});
 }
 
 void show_task_bar_options_menu(AppState& state, uikit::Window& window, ImVec2 bar_position) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/shell/canvas_windows.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -43,8 +44,6 @@ namespace {
 
 constexpr float kMargin = 8;
 constexpr float kGap = 14;
-
-json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); }
 
 void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
@@ -134,8 +133,7 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
     weight.mirrored = rtl;
     const SpinResult set_weight = spin_field(window, weight, uikit::AccessibleName(weight.name));
     if (const auto* set = std::get_if<SpinSet>(&set_weight))
-      send(state, "object.stroke",
-           json::Value::object({{"weight", std::isfinite(set->value) ? json::Value(set->value) : json::Value()}}));
+      send(state, "object.stroke", json::Value::object({{"weight", json::finite_or_null(set->value)}}));
   });
   controls.push_back([&] { task_bar_separator(window); });
   controls.push_back([&] {
@@ -422,7 +420,7 @@ void task_bar_grip(AppState& state, uikit::Window& window, const TaskBarFrame& b
     const ImVec2 d = ImGui::GetIO().MouseDelta;
     const std::array<float, 2> p = task_bar_drag_pin(bar.at, d, bar.width, bar.canvas);
     send(state, "window.taskBarPin",
-         json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
+         json::Value::object({{"at", json::Value::array({json::finite_or_null(p[0]), json::finite_or_null(p[1])})}}));
   }
 }
 

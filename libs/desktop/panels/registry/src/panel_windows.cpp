@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/uikit/shadows.hpp"
 
 #include "host_support.hpp"
@@ -87,8 +88,7 @@ void scrolled_body(AppState& state, uikit::Window& window, std::string_view pane
 }  // namespace
 
 json::Value float_panel_params(std::string_view panel, float x, float y) {
-  auto coordinate = [](float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); };
-  return json::Value::object({{"panel", std::string(panel)}, {"x", coordinate(x)}, {"y", coordinate(y)}});
+  return json::Value::object({{"panel", std::string(panel)}, {"x", json::finite_or_null(x)}, {"y", json::finite_or_null(y)}});
 }
 
 void dock_panel(AppState& state, std::string_view panel) {

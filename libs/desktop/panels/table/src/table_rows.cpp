@@ -7,6 +7,7 @@
 #include <string>
 #include <imgui.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/panels/table/table_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -207,7 +208,7 @@ std::array<double, 4> four_insets(const std::vector<double>& insets) {
 
 json::Value insets_list(const std::array<double, 4>& values) {
   json::Value list = json::Value::empty_array();
-  for (double v : values) list.push(std::isfinite(v) ? json::Value(v) : json::Value());
+  for (double v : values) list.push(json::finite_or_null(v));
   return list;
 }
 

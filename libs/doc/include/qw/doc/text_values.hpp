@@ -21,6 +21,13 @@ using XrefSource = XrefSourceValues;
 // c - kFirstTextVariableMarker of the document's list.
 inline constexpr char32_t kFirstTextVariableMarker = 0xE100;
 inline constexpr char32_t kLastTextVariableMarker = 0xE1FF;
+// The first of the private-use characters a story's text holds for what is
+// no letter (the page numbers, the breaks, the markers that tie records to
+// places): from it through the last text variable's marker, a character
+// the text shows as something else, or as nothing, where it is read as
+// plain text.
+inline constexpr char32_t kFirstStoryMarker = 0xE000;
+inline constexpr bool is_story_marker(char32_t c) { return c >= kFirstStoryMarker && c <= kLastTextVariableMarker; }
 // The most text variables a document defines: one marker each.
 inline constexpr std::size_t kMaxTextVariables = kLastTextVariableMarker - kFirstTextVariableMarker + 1;
 
