@@ -1,4 +1,5 @@
 #include "qw/doc/record_ranges.hpp"
+#include "qw/doc/held_text.hpp"
 
 #include <cmath>
 #include <algorithm>
@@ -845,6 +846,21 @@ std::vector<std::string> hold_stored_fields(Document& d) {
   hold_layers(d, walk.out);
   hold_style_names(d, walk.out);
   return std::move(walk.out);
+}
+
+std::vector<std::string> hold_text_fields(Story& story, std::string_view where) {
+  StoredWalk walk(true);
+  // Read from a copy (its records shared), written into the story.
+  const Story read = story;
+  walk.text(std::string(where), read, [&]() -> Story& { return story; }, 0);
+  return std::move(walk.out);
+}
+
+std::vector<std::string> hold_attr_fields(ParaAttrs& para, CharAttrs& chars, std::string_view where) {
+  std::vector<std::string> out;
+  for (std::string& change : hold_para_attrs(para)) out.push_back(fmt::format("{}: {}", where, change));
+  for (std::string& change : hold_char_attrs(chars)) out.push_back(fmt::format("{}: {}", where, change));
+  return out;
 }
 
 std::optional<std::string> new_stored_fault(const Document& before, const Document& after) {

@@ -1,6 +1,9 @@
 // The text import entry: the choice of reader, and plain text.
 #include <array>
 
+#include <fmt/format.h>
+
+#include "qw/doc/held_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/textimport/import.hpp"
 #include "story_build.hpp"
@@ -74,7 +77,31 @@ ImportResult import_plain_text(std::string_view text) {
   return out;
 }
 
-ImportResult import_text_file(std::string_view name, Bytes bytes) {
+namespace {
+
+// What a file brings, held to what a document stores: a number past its
+// attribute's range is read at the end of it, and said.
+ImportResult held(ImportResult imported) {
+  if (!imported) return imported;
+  for (std::string& change : doc::hold_text_fields(imported->story, "the text"))
+    imported->warnings.push_back(std::move(change));
+  for (auto [list, kind] : {std::pair{&imported->paragraph_styles, "paragraph style"},
+                            std::pair{&imported->character_styles, "character style"}})
+    for (ImportedStyle& style : *list)
+      for (std::string& change : doc::hold_attr_fields(style.para, style.chars, fmt::format("{} {}", kind, style.name)))
+        imported->warnings.push_back(std::move(change));
+  return imported;
+}
+
+ImportResult read_text_file(std::string_view name, Bytes bytes);
+
+}  // namespace
+
+ImportResult import_text_file(std::string_view name, Bytes bytes) { return held(read_text_file(name, bytes)); }
+
+namespace {
+
+ImportResult read_text_file(std::string_view name, Bytes bytes) {
   const std::string lower = lower_ascii(name);
   auto begins = [&](std::string_view magic) {
     return bytes.size() >= magic.size() &&
@@ -91,5 +118,7 @@ ImportResult import_text_file(std::string_view name, Bytes bytes) {
                                 "legacy Word .doc (save it as .docx)"});
   return import_plain_text(decode_plain_text(bytes));
 }
+
+}  // namespace
 
 }  // namespace qw::textimport

@@ -86,6 +86,29 @@ TEST(Docx, RunAndParagraphProperties) {
   EXPECT_EQ(t.story.paras[1].para.right_indent, std::nullopt);
 }
 
+// A number past what its attribute holds is read at the end of its range
+// and said, in the text and in a style alike: the first edit that placed
+// it refused the whole file.
+TEST(Docx, NumbersPastTheirRangeAreReadAtItsEnd) {
+  auto t = read_docx(
+      "<w:p><w:pPr><w:pStyle w:val=\"Big\"/><w:ind w:left=\"99999999999\" w:firstLine=\"-99999999999\"/>"
+      "<w:spacing w:before=\"1e40\"/></w:pPr>" +
+          run("<w:sz w:val=\"99999999\"/>", "a") + "</w:p>",
+      {{"word/styles.xml", word_part("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:name w:val=\"Big\"/>"
+                                               "<w:rPr><w:sz w:val=\"1e40\"/></w:rPr></w:style>")}});
+  const auto& p = t.story.paras[0].para;
+  EXPECT_EQ(p.left_indent, 15552);
+  EXPECT_EQ(p.first_line_indent, -15552);
+  EXPECT_EQ(p.space_before, 15552);
+  EXPECT_EQ(t.story.chars[0].format->over.size, 1296);
+  ASSERT_EQ(t.paragraph_styles.size(), 1u);
+  EXPECT_EQ(t.paragraph_styles[0].chars.size, 1296);
+  for (std::string_view said : {"the text, paragraph 1: leftIndent", "the text, paragraph 1: firstLineIndent",
+                                "the text, paragraph 1: size", "paragraph style Big: size"})
+    EXPECT_TRUE(std::ranges::any_of(t.warnings, [&](const std::string& w) { return w.starts_with(said); }))
+        << said << " in " << fmt::format("{}", fmt::join(t.warnings, " | "));
+}
+
 TEST(Docx, TablesTakeTheSpreadsheetLimits) {
   auto t = read_docx(
       "<w:p><w:r><w:t>before</w:t></w:r></w:p><w:tbl>"

@@ -24,6 +24,9 @@ struct Step {
   json::Value params;
 };
 
+// Writes a file of the bytes; false when it could not.
+bool write_bytes(const std::filesystem::path& path, std::string_view bytes);
+
 // The files steps read: a picture, a text file, a table of records, a
 // document, a swatch-free style source; in `scratch`.
 void write_scratch_files(const std::filesystem::path& scratch);

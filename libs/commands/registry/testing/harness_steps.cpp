@@ -27,15 +27,16 @@
 
 namespace qw::commands::harness {
 
+bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
 namespace {
 
 using engine::CommandDescriptor;
 using engine::Engine;
-
-void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string png_bytes() {
   std::vector<std::uint8_t> rgba;

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
+#include <tuple>
+#include <filesystem>
 #include <string>
 #include <variant>
 
@@ -225,6 +228,20 @@ Read read_package(const doc::Document& d) {
   auto loaded = package::load_document_package_report(*saved);
   if (!loaded) return {std::nullopt, {}, package::fmt_package_error(loaded.error())};
   return {std::move(loaded->document), std::move(loaded->warnings), {}};
+}
+
+// Why `d`, saved and opened again, is not the document it was: it does
+// not save or open, the reader brought something back, or it differs.
+// None when it comes back as it was.
+std::optional<std::string> reopened_otherwise(const doc::Document& d) {
+  Read again = read_package(d);
+  if (!again.document) return "saved, it " + again.refused;
+  if (!again.warnings.empty()) return "saved and opened again, it says " + again.warnings.front();
+  doc::Document pruned = d;
+  doc::prune_unused_assets(pruned);
+  if (const std::string a = content_text(pruned), b = content_text(*again.document); a != b)
+    return "saved and opened again, it differs: " + first_difference(a, b);
+  return std::nullopt;
 }
 
 // ---- document.json edited by hand ----
@@ -729,19 +746,8 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
         fault(what + ": opened, it still holds " + *faults.begin());
         continue;
       }
-      Read again = read_package(opened->document);
-      if (!again.document) {
-        fault(what + ": opened and saved again, it " + again.refused);
-        continue;
-      }
-      if (!again.warnings.empty()) {
-        fault(what + ": saved and opened again, it says " + again.warnings.front());
-        continue;
-      }
-      doc::Document pruned = opened->document;
-      doc::prune_unused_assets(pruned);
-      if (const std::string a = content_text(pruned), b = content_text(*again.document); a != b) {
-        fault(what + ": saved and opened again, it differs: " + first_difference(a, b));
+      if (std::optional<std::string> otherwise = reopened_otherwise(opened->document)) {
+        fault(what + ": opened and " + *otherwise);
         continue;
       }
       // Nor is a later edit of everything refused for what it holds.
@@ -948,19 +954,7 @@ std::vector<Failure> mutate_idml_values(ImportMutationCounts& counts, std::size_
       fault(what + ": imported, it holds " + *faults.begin());
       return;
     }
-    Read again = read_package(d);
-    if (!again.document) {
-      fault(what + ": imported and saved, it " + again.refused);
-      return;
-    }
-    if (!again.warnings.empty()) {
-      fault(what + ": imported, saved and opened again, it says " + again.warnings.front());
-      return;
-    }
-    doc::Document pruned = d;
-    doc::prune_unused_assets(pruned);
-    if (const std::string a = content_text(pruned), b = content_text(*again.document); a != b)
-      fault(what + ": imported, saved and opened again, it differs: " + first_difference(a, b));
+    if (std::optional<std::string> otherwise = reopened_otherwise(d)) fault(what + ": imported and " + *otherwise);
   };
 
   // Each number past what any field holds, below nothing, not a number,
@@ -1013,6 +1007,168 @@ std::vector<Failure> mutate_idml_values(ImportMutationCounts& counts, std::size_
                                                std::string(100'000, 'n') + "&#x202E;");
                });
     }
+  return found;
+}
+
+// ---- the Word reader's values ----
+
+namespace {
+
+// A Word file whose paragraphs, runs, styles, numbering, table and section
+// hold the numbers the reader brings into a story's stored fields.
+constexpr std::string_view kWordBody =
+    R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/><w:jc w:val="center"/>)"
+    R"(<w:ind w:left="720" w:right="360" w:firstLine="360"/><w:spacing w:before="120" w:after="120" w:line="360" w:lineRule="auto"/>)"
+    R"(<w:tabs><w:tab w:val="left" w:pos="1440"/></w:tabs></w:pPr>)"
+    R"(<w:r><w:rPr><w:sz w:val="28"/><w:spacing w:val="10"/><w:position w:val="4"/><w:w w:val="120"/><w:kern w:val="16"/></w:rPr><w:t>Title</w:t></w:r></w:p>)"
+    R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>)"
+    R"(<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="dxa"/><w:tblCellMar><w:left w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr>)"
+    R"(<w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="3000"/></w:tblGrid>)"
+    R"(<w:tr><w:trPr><w:trHeight w:val="400"/></w:trPr>)"
+    R"(<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/><w:gridSpan w:val="1"/></w:tcPr><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>)"
+    R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/><w:tcMar><w:top w:w="50" w:type="dxa"/></w:tcMar></w:tcPr><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr>)"
+    R"(<w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+    R"(<w:p><w:r><w:rPr><w:rStyle w:val="Strong"/></w:rPr><w:t>End</w:t></w:r></w:p>)"
+    R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/><w:cols w:num="2" w:space="720"/></w:sectPr>)";
+constexpr std::string_view kWordStyles =
+    R"(<w:style w:type="paragraph" w:styleId="Normal"><w:name w:val="Normal"/><w:rPr><w:sz w:val="22"/></w:rPr></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="Heading 1"/><w:basedOn w:val="Normal"/>)"
+    R"(<w:pPr><w:spacing w:before="240" w:after="60"/><w:ind w:left="0"/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:sz w:val="32"/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/><w:spacing w:val="20"/></w:rPr></w:style>)";
+constexpr std::string_view kWordNumbering =
+    R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="3"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/>)"
+    R"(<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)";
+
+std::string word_part(std::string_view root, std::string_view inner) {
+  return fmt::format(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:{} xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">{}</w:{}>)",
+                     root, inner, root);
+}
+
+struct WordParts {
+  std::string body{kWordBody}, styles{kWordStyles}, numbering{kWordNumbering};
+};
+
+std::optional<package::Bytes> word_file(const WordParts& parts) {
+  package::ZipWriter zip;
+  const std::string types =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" )"
+      R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+  // The writer reads the texts when it finishes.
+  const std::string document = word_part("document", "<w:body>" + parts.body + "</w:body>"),
+                    styles = word_part("styles", parts.styles), numbering = word_part("numbering", parts.numbering);
+  if (!zip.add_text("[Content_Types].xml", types, false) || !zip.add_text("word/document.xml", document, false) ||
+      !zip.add_text("word/styles.xml", styles, false) || !zip.add_text("word/numbering.xml", numbering, false))
+    return std::nullopt;
+  auto bytes = zip.finish();
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// The first attribute of each element and name in `text` whose value is a
+// number: where its value stands and what it is called.
+std::vector<std::tuple<std::size_t, std::size_t, std::string>> word_number_sites(std::string_view text) {
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> out;
+  std::set<std::string> seen;
+  for (std::size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open + 1)) {
+    const std::size_t close = text.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = text.substr(open + 1, close - open - 1);
+    const std::string element(tag.substr(0, tag.find_first_of(" /")));
+    for (std::size_t eq = tag.find("=\""); eq != std::string_view::npos; eq = tag.find("=\"", eq + 2)) {
+      const std::size_t name_at = tag.rfind(' ', eq);
+      const std::size_t end = tag.find('"', eq + 2);
+      if (name_at == std::string_view::npos || end == std::string_view::npos) break;
+      const std::string name = fmt::format("{} {}", element, tag.substr(name_at + 1, eq - name_at - 1));
+      if (numbers_only(tag.substr(eq + 2, end - eq - 2)) && seen.insert(name).second)
+        out.emplace_back(open + 1 + eq + 2, end - eq - 2, name);
+      eq = end;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Failure> mutate_docx_values(ImportMutationCounts& counts, std::size_t every) {
+  std::vector<Failure> found;
+  const auto fault = [&](std::string what) {
+    found.push_back({Invariant::kStoredValuesInRange, "Word reader", std::move(what), ""});
+  };
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / fmt::format("qw-word-values-{}", static_cast<long>(::getpid()));
+  std::filesystem::create_directories(scratch);
+  const std::string path = (scratch / "values.docx").string();
+  std::size_t tried = 0;
+  // The file placed into a text frame of the sample, as File › Place does.
+  const auto try_case = [&](const std::string& what, const WordParts& parts) {
+    if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
+    ++counts.cases;
+    const std::optional<package::Bytes> bytes = word_file(parts);
+    if (!bytes || !write_bytes(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+      fault(what + ": the file was not written");
+      return;
+    }
+    engine::Engine engine = make_engine();
+    if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
+      fault("the sample does not open");
+      return;
+    }
+    auto frame = engine::execute_command(engine, "frame.create",
+                                         json::Value::object({{"rect", json::Value::array({40.0, 40.0, 400.0, 600.0})},
+                                                              {"content", "text"}}));
+    if (!frame) {
+      fault("no frame for the text: " + frame.error().display());
+      return;
+    }
+    const doc::Document before = *engine::active_slot(engine)->document;
+    auto placed = engine::execute_command(engine, "file.place",
+                                          json::Value::object({{"path", path}, {"frame", (*frame)["id"]}}));
+    if (!placed) {
+      ++counts.refused;
+      if (placed.error().display().empty()) fault(what + ": refused without a word");
+      return;
+    }
+    ++counts.imported;
+    const doc::Document& d = *engine::active_slot(engine)->document;
+    if (auto valid = doc::validate_document(d); !valid) {
+      fault(what + ": placed, the document is not whole: " + valid.error().text());
+      return;
+    }
+    const std::set<std::string> had = doc::document_range_faults(before);
+    for (const std::string& f : doc::document_range_faults(d))
+      if (!had.contains(f)) {
+        fault(what + ": placed, the document holds " + f);
+        return;
+      }
+    if (std::optional<std::string> otherwise = reopened_otherwise(d)) fault(what + ": placed and " + *otherwise);
+  };
+
+  const std::string_view values[] = {"99999999999", "-99999999999", "-1", "0", "1e40", "NaN", "wide"};
+  const WordParts plain;
+  for (std::string WordParts::*part : {&WordParts::body, &WordParts::styles, &WordParts::numbering})
+    for (const auto& [at, length, name] : word_number_sites(plain.*part))
+      for (std::string_view value : values) {
+        WordParts edited = plain;
+        (edited.*part).replace(at, length, value);
+        try_case(fmt::format("{}=\"{}\"", name, value), edited);
+      }
+  // A table inside a cell of a table, 100 deep; a style's name of 100,000
+  // characters; a paragraph of a million characters.
+  WordParts nested;
+  std::string table = "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+  for (int i = 0; i < 100; ++i)
+    table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + table + "<w:p/></w:tc></w:tr></w:tbl>";
+  nested.body = table + nested.body;
+  try_case("a table inside a cell, 100 deep", nested);
+  WordParts named;
+  named.styles.replace(named.styles.find("Heading 1"), 9, std::string(100'000, 'h'));
+  try_case("a style named with 100,000 characters", named);
+  WordParts long_text;
+  long_text.body = "<w:p><w:r><w:t>" + std::string(1'000'000, 'x') + "</w:t></w:r></w:p>" + long_text.body;
+  try_case("a paragraph of a million characters", long_text);
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
   return found;
 }
 

@@ -273,22 +273,28 @@ TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
   EXPECT_GT(counts.defaulted, 0u);
 }
 
-// IDML files whose numbers lie past every field's range, nest deeper than
-// items do or name things at great length: each refused with a message or
+// IDML files (and Word files placed into a frame) whose numbers lie past
+// every field's range, nest deeper than items do or name things at great
+// length: each refused with a message or
 // opened as a whole document in range that saves and opens again the same.
 // A fixed sample of the cases in the suite, all of them in a long run.
-void idml_values_checked(std::size_t every) {
+// The same for Word files placed into a frame.
+void import_values_checked(const char* reader, std::vector<Failure> (*mutate)(ImportMutationCounts&, std::size_t),
+                           std::size_t every) {
   ImportMutationCounts counts;
-  for (const Failure& f : mutate_idml_values(counts, every)) ADD_FAILURE() << f.what;
-  std::printf("IDML values: %zu cases, %zu imported, %zu refused\n", counts.cases, counts.imported, counts.refused);
+  for (const Failure& f : mutate(counts, every)) ADD_FAILURE() << f.what;
+  std::printf("%s values: %zu cases, %zu imported, %zu refused\n", reader, counts.cases, counts.imported,
+              counts.refused);
   EXPECT_GT(counts.imported, 0u);
 }
 
-TEST(Harness, IdmlValuesPastTheirRangeImportHeldOrAreRefused) { idml_values_checked(7); }
+TEST(Harness, IdmlValuesPastTheirRangeImportHeldOrAreRefused) { import_values_checked("IDML", mutate_idml_values, 7); }
+TEST(Harness, WordValuesPastTheirRangePlaceHeldOrAreRefused) { import_values_checked("Word", mutate_docx_values, 3); }
 
-TEST(Harness, EveryIdmlValuePastItsRangeForALongRun) {
+TEST(Harness, EveryImportedValuePastItsRangeForALongRun) {
   if (!std::getenv("QW_HARNESS_SECONDS")) GTEST_SKIP() << "set QW_HARNESS_SECONDS for a long run";
-  idml_values_checked(1);
+  import_values_checked("IDML", mutate_idml_values, 1);
+  import_values_checked("Word", mutate_docx_values, 1);
 }
 
 TEST(Harness, EveryRuleBetweenValuesHoldsAtItsEdge) {

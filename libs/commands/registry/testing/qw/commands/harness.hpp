@@ -262,6 +262,11 @@ struct ImportMutationCounts {
   std::size_t refused = 0;
 };
 std::vector<Failure> mutate_idml_values(ImportMutationCounts& counts, std::size_t every = 1);
+// The same for a Word file placed into a text frame: the first number of
+// each element and attribute name of its body, styles and numbering given
+// 99999999999, -99999999999, -1, 0, 1e40, NaN and a word; tables nested 100
+// deep, a style's name of 100,000 characters, a paragraph of a million.
+std::vector<Failure> mutate_docx_values(ImportMutationCounts& counts, std::size_t every = 1);
 
 // Each rule between values a command declares (and the page's own rules,
 // on the commands that edit pages), at its edge and one past it, each on
