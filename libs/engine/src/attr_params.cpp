@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "qw/doc/attr_ranges.hpp"
+#include "qw/doc/char_attrs.hpp"
+#include "qw/doc/para_attrs.hpp"
+#include "qw/doc/text_enums.hpp"
 #include "indent_rule.hpp"
 
 namespace qw::engine {
@@ -29,7 +32,8 @@ ParamDecl ranged(ParamDecl d, std::span<const AttrRange> ranges, std::string_vie
 // The members of the records that lists and rules hold.
 constexpr std::string_view kTabAligns[] = {"left", "center", "right", "char"};
 const ParamDecl kTabMembers[] = {
-    {.name = "position", .type = T::kNumber, .minimum = -doc::kLongestLength, .maximum = doc::kLongestLength, .unit = "pt"},
+    {.name = "position", .type = T::kNumber, .required = true, .minimum = -doc::kLongestLength,
+     .maximum = doc::kLongestLength, .unit = "pt"},
     {.name = "align", .type = T::kString, .values = kTabAligns},
     {.name = "leader", .type = T::kString},
     {.name = "alignOn", .type = T::kString},
@@ -49,12 +53,41 @@ const ParamDecl kGrepStyleMembers[] = {
     {.name = "pattern", .type = T::kString},
 };
 
-// Leading is a number of points or {kind, value}.
+// Leading is a number of points or {kind, value}; kerning is {kind,
+// value}, the value read for a manual kerning. The record's reader names a
+// kind left out ("missing field `kind`").
 constexpr std::string_view kLeadingKinds[] = {"auto", "points"};
 const ParamDecl kLeadingMembers[] = {
-    {.name = "kind", .type = T::kString, .values = kLeadingKinds},
+    {.name = "kind", .type = T::kString, .required = true, .values = kLeadingKinds},
     {.name = "value", .type = T::kNumber, .unit = "pt"},
 };
+const ParamDecl kKerningMembers[] = {
+    {.name = "kind", .type = T::kString, .required = true, .values = doc::enum_names<doc::Kerning::Kind>()},
+    ranged({.name = "value", .type = T::kNumber}, doc::kCharAttrRanges, "kerning"),
+};
+// A paragraph's columns: {kind: single|span|split, columns}, the columns
+// read for a span or a split.
+const ParamDecl kSpanColumnsMembers[] = {
+    {.name = "kind", .type = T::kString, .required = true, .values = doc::enum_names<doc::SpanColumns::Kind>()},
+    ranged({.name = "columns", .type = T::kInteger}, doc::kParaAttrRanges, "spanColumns", "columns"),
+};
+constexpr DeclaredType kRecordForm[] = {T::kObject};
+
+// The words of an enumerated attribute, by its key; none for the others.
+template <doc::AttrKind kKind, class Type>
+std::span<const std::string_view> words_of() {
+  if constexpr (kKind == doc::AttrKind::kEnum) return doc::enum_names<Type>();
+  else return {};
+}
+std::span<const std::string_view> attr_words(std::string_view key) {
+  using namespace doc;
+#define QW_ATTR_WORDS(field, doc_key, kind, type, fallback) \
+  if (key == doc_key) return words_of<AttrKind::kind, type>();
+  QW_CHAR_ATTRS(QW_ATTR_WORDS)
+  QW_PARA_ATTRS(QW_ATTR_WORDS)
+#undef QW_ATTR_WORDS
+  return {};
+}
 
 std::vector<ParamDecl> rule_members(std::string_view key) {
   const auto& r = doc::kParaAttrRanges;
@@ -127,6 +160,23 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
       d.members = kLeadingMembers;
       d.unit = "pt";
     }
+    // Kerning is given as its record alone; an enumeration as one of its
+    // words (or the map form of one).
+    if (row.kind == AttrKind::kKerning) {
+      d.members = kKerningMembers;
+      d.minimum = -kUnbounded;
+      d.maximum = kUnbounded;
+      d.forms = kRecordForm;
+    }
+    if (row.kind == AttrKind::kSpanColumns) {
+      d.members = kSpanColumnsMembers;
+      d.forms = kRecordForm;
+    }
+    // A kinsoku set is a record its own reader reads; four numbers are
+    // four.
+    if (row.kind == AttrKind::kOptionalKinsoku) d.forms = kRecordForm;
+    if (row.kind == AttrKind::kFourNumbers) d.items = {4, 4};
+    if (row.kind == AttrKind::kEnum) d.values = attr_words(row.doc_key);
     // The reader of attributes refuses by name what is of the wrong kind or
     // past the attribute's range, in its own words, and brings a tint and a
     // point size into their range as the panels' steps keep them; the

@@ -624,10 +624,12 @@ json::Value array_schema(const ParamDecl& d) {
   json::Value out = json::Value::object({{"type", "array"}});
   if (d.items.minimum > 0) out.set("minItems", d.items.minimum);
   if (d.items.maximum > 0) out.set("maxItems", d.items.maximum);
-  // The default is the list's, not each element's.
+  // The default is the list's, not each element's, and so is null where
+  // the list takes it.
   ParamDecl element = d;
   element.fallback = {};
   element.items = {};
+  element.nullable = false;
   if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
   else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
   if (!d.fallback.empty())

@@ -583,10 +583,11 @@ constexpr engine::ParamDecl kSatinMembers[] = {kEffectOn,   kEffectOpacity, kEff
 constexpr auto kSatinParams = joined<kSatinMembers, kTargetIdMembers>();
 const engine::ParamList kSatin{kSatinParams};
 // One width for every side, or [top, left, bottom, right]; below 0 none.
+constexpr engine::DeclaredType kNumberOrSides[] = {T::kNumber, T::kArray};
 constexpr engine::ParamDecl kDirectionalFeatherMembers[] = {
     kEffectOn,
     {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow,
-     .hint = "top, left, bottom, right or a number"},
+     .hint = "top, left, bottom, right or a number", .forms = kNumberOrSides, .items = {4, 4}},
 };
 constexpr auto kDirectionalFeatherParams = joined<kDirectionalFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};

@@ -793,13 +793,15 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const engine::DeclaredVie
 // as the objects may reach (the handler refuses one that takes them past
 // it, and one too small to undo). Left out, a move, turn or shear is by 0
 // and a scale by 1, as the dialogs open.
+constexpr engine::DeclaredType kRecordForm[] = {T::kObject};
 constexpr engine::ParamDecl kMoveMembers[] = {
     {.name = "dx", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "dy", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "copy", .type = T::kBool, .fallback = "false"},
     // A spread reference as the document file writes one, read by its own
     // reader.
-    {.name = "toSpread", .type = T::kAny, .own_check = true},
+    {.name = "toSpread", .type = T::kAny, .members = engine::kSpreadRefMembers, .own_check = true,
+     .forms = kRecordForm},
 };
 constexpr auto kMoveParams = joined<kMoveMembers, kTargetIdMembers>();
 const engine::ParamList kMove{kMoveParams};

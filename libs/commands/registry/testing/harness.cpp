@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -70,6 +71,7 @@ std::string_view invariant_name(Invariant invariant) {
     case Invariant::kNamesNameSomething: return "7 a name that names nothing is refused";
     case Invariant::kRepeatKeepsIds: return "8 a call given again that changes nothing keeps ids and undo";
     case Invariant::kRecordKeysHeld: return "9 a record's unknown key is refused or warned";
+    case Invariant::kTakesWhatDescribeLists: return "10 what a member takes is what describe lists";
   }
   return "?";
 }
@@ -858,6 +860,7 @@ struct Harness::Impl {
   std::vector<Failure> sweep_edges();
   std::vector<Failure> check_declared_ranges(std::size_t& checked);
   std::vector<Failure> check_names_repeats_and_records(Harness::Drawn& drawn);
+  std::vector<Failure> check_members_take_what_describe_lists(std::size_t& probes);
   std::vector<Failure> check_growers_at_bounds(bool tables, std::size_t& growers);
 
   // What `after` stores that `before` (nothing: an empty document) did not
@@ -1240,6 +1243,119 @@ void declared_words(const std::string& prefix, std::span<const engine::ParamDecl
 
 }  // namespace
 
+namespace {
+
+// The members a declaration leaves to its handler's own reading, by their
+// paths as set_at_declared_path takes them (those of its records too).
+void own_checked_members(const std::string& prefix, std::span<const engine::ParamDecl> members,
+                         std::vector<std::pair<std::string, const engine::ParamDecl*>>& out) {
+  using engine::DeclaredType;
+  for (const engine::ParamDecl& m : members) {
+    const std::string path = prefix + std::string(m.name);
+    if (m.own_check) out.emplace_back(path, &m);
+    if (m.type == DeclaredType::kObject || m.type == DeclaredType::kAny) own_checked_members(path + ".", m.members, out);
+    else if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject)
+      own_checked_members(path + "[].", m.members, out);
+  }
+}
+
+// Whether a member's schema lists null as a value of its own (a nullable
+// member), not as a member left out.
+bool lists_null(const json::Value& schema) {
+  const json::Object* s = schema.as_object();
+  if (!s) return false;
+  if (const json::Value* type = s->find("type")) {
+    if (type->as_string()) return *type->as_string() == "null";
+    if (const json::Array* types = type->as_array())
+      return std::ranges::any_of(*types, [](const json::Value& t) { return t.as_string() && *t.as_string() == "null"; });
+  }
+  if (const json::Value* any = s->find("anyOf"); any && any->is_array())
+    return std::ranges::any_of(*any->as_array(), lists_null);
+  return false;
+}
+
+// Whether a refusal is of a member's type or range: it names the member
+// and says what the member must be.
+bool refuses_member_form(std::string_view refusal, std::string_view name) {
+  const bool named = refusal.find(fmt::format("`{}`", name)) != std::string_view::npos ||
+                     refusal.find(fmt::format("`{}[", name)) != std::string_view::npos ||
+                     refusal.find(fmt::format("`{}.", name)) != std::string_view::npos ||
+                     refusal.find(fmt::format(": {}:", name)) != std::string_view::npos ||
+                     refusal.find(fmt::format(": {} ", name)) != std::string_view::npos;
+  if (!named) return false;
+  for (std::string_view words : {"must be", "must have", "must not", "invalid type", "invalid value", "expected",
+                                 "out of range", " is 0..", "unknown variant", "unknown field", "missing"})
+    if (refusal.find(words) != std::string_view::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Failure> Harness::Impl::check_members_take_what_describe_lists(std::size_t& probes) {
+  std::vector<Failure> found;
+  if (fixture_fault) return found;
+  SeededChoices choices(210);
+  for (const CommandDescriptor* row : rows) {
+    if (!row->declared) continue;
+    std::vector<std::pair<std::string, const engine::ParamDecl*>> own;
+    own_checked_members("", row->declared->members, own);
+    if (own.empty()) continue;
+    const json::Value& call = *learn(*row);
+    (void)sweep_steps(choices, *row);  // what the row needs set up first
+    const json::Value schema = engine::declared_params_schema(*row->declared);
+    // The call the row takes is one describe lists.
+    if (takes.contains(row->id))
+      if (auto resolved = engine::resolve_script_references(call, fixture_results))
+        if (std::optional<std::string> fault = schema_refusal(schema, *resolved, {}))
+          found.push_back(failure(Invariant::kTakesWhatDescribeLists, std::string(row->id),
+                                  fmt::format("the command takes {}, which describe refuses: {}",
+                                              json::to_compact(*resolved).value_or("?"), *fault)));
+    for (const auto& [path, decl] : own) {
+      bool required = false;
+      const json::Value* listed = member_schema(schema, path, required);
+      if (!listed) continue;
+      for (const json::Value& probe : member_probes(*decl)) {
+        // What describe lists for the member alone, the call's other members
+        // being the ones the row takes: null where the member takes none is
+        // left out (refused only where the call must give it), and a
+        // member left out may also be refused for it.
+        std::optional<std::string> refused_by_schema;
+        if (probe.is_null() && !lists_null(*listed)) {
+          if (!required) continue;
+          refused_by_schema = fmt::format("`{}` is required", path);
+        } else {
+          refused_by_schema = schema_refusal(*listed, probe, path);
+        }
+        json::Value params = call.is_object() ? call : json::Value::empty_object();
+        if (!set_at_declared_path(params, path, probe)) continue;
+        // The fixture made ready for the row, as check_declared_ranges makes it.
+        SeededChoices own_choices(std::hash<std::string_view>{}(row->id));
+        lines = fixture_script;
+        Engine engine = fresh();
+        std::vector<json::Value> results = fixture_results;
+        // A setup step may be refused on a drawn document: the row's own call is what is checked.
+        for (const Step& s : setup_of(*row)) (void)run_line(engine, results, s.command, s.params);
+        // So may a preparation: the row's call is checked on whatever state it left.
+        for (int n = 0; n < 2; ++n)
+          if (std::optional<Step> ready = step_preparation(own_choices, *row, engine))
+            (void)run_line(engine, results, ready->command, ready->params);
+        ++probes;
+        const engine::CommandResult r = checked_call(engine, results, row->id, params, found);
+        const std::string given = json::to_compact(probe).value_or("?");
+        if (refused_by_schema && r)
+          found.push_back(failure(Invariant::kTakesWhatDescribeLists, std::string(row->id),
+                                  fmt::format("`{}` {}: describe refuses it ({}), yet the command answered {}", path,
+                                              given, *refused_by_schema, json::to_compact(*r).value_or("?"))));
+        else if (!refused_by_schema && !r && refuses_member_form(r.error().display(), decl->name))
+          found.push_back(failure(Invariant::kTakesWhatDescribeLists, std::string(row->id),
+                                  fmt::format("`{}` {}: describe takes it, yet the command refused it: {}", path, given,
+                                              r.error().display())));
+      }
+    }
+  }
+  return found;
+}
+
 std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Drawn& drawn) {
   std::vector<Failure> found;
   if (fixture_fault) return found;
@@ -1460,6 +1576,9 @@ std::vector<Failure> Harness::Impl::check_growers_at_bounds(bool tables, std::si
 }
 
 Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+std::vector<Failure> Harness::check_members_take_what_describe_lists(std::size_t& probes) {
+  return impl_->check_members_take_what_describe_lists(probes);
+}
 std::vector<Failure> Harness::check_growers_at_bounds(bool tables, std::size_t& growers) {
   return impl_->check_growers_at_bounds(tables, growers);
 }

@@ -118,4 +118,23 @@ std::string first_difference(std::string_view a, std::string_view b);
 std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,
                                            const doc::Document& after, bool changed);
 
+// Why the schema `describe` shows for a command's parameters (or a member
+// of it, at `path`) refuses `v`, by the first fault found; none when it
+// takes it. A member given as null where its schema takes no null counts
+// as left out, as the gate reads it; a number past a side the schema says
+// is clamped is taken.
+std::optional<std::string> schema_refusal(const json::Value& schema, const json::Value& v, const std::string& path);
+
+// The schema of the member at a declared path ("attrs.kerning",
+// "anchors[].p") within a command's schema, and whether the call must give
+// it; none where the schema lists no such member.
+const json::Value* member_schema(const json::Value& schema, std::string_view path, bool& required);
+
+// The values a member is probed with to hold what its handler takes to
+// what `describe` lists: one of each JSON type, each bound and the nearest
+// number past it, a fraction where a whole number is wanted, a word of its
+// enumeration and one of none, lists of each element type and of counts
+// past what it takes, and a record's members each of another type.
+std::vector<json::Value> member_probes(const engine::ParamDecl& d);
+
 }  // namespace qw::commands::harness

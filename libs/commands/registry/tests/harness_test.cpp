@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/commands/harness.hpp"
 #include "qw/commands/registry.hpp"
@@ -207,6 +209,94 @@ TEST(Harness, NamesRepeatsAndRecordsHold) {
   std::printf("draws: %zu lookups declared; %zu names that name nothing, %zu words of no enumeration, %zu calls given "
               "twice, %zu records given an unknown key, %zu calls with a step to redo; %zu not held\n",
               declared.lookups, drawn.names, drawn.words, drawn.repeats, drawn.records, drawn.after_undo, found.size());
+  if (found.empty()) std::filesystem::remove_all(options.scratch);
+}
+
+// Each member whose handler reads its form itself takes what describe
+// lists: a value its schema refuses (another type, past a bound, a
+// fraction where whole, a word it lacks, a list of a count it does not
+// take) is refused with nothing changed, and one it lists is not refused
+// for its type or range.
+// The members whose handlers read them otherwise than describe lists, each
+// for a reason of its command: a value of another type passed over as left
+// out, a range worded by another value, a record read in another form too.
+struct Kept {
+  std::string_view command;
+  std::string_view path;
+  std::string_view why;
+};
+constexpr Kept kKept[] = {
+    {"article.options", "order", "entries that are no id are passed over"},
+    {"button.set", "url", "read only when `action` is url; passed over otherwise"},
+    {"color.convert", "color", "the colour record's members are its `model`'s"},
+    {"edit.stepAndRepeat", "count", "passed over when rows and columns are given"},
+    {"edit.stepAndRepeat", "rows", "rows \u00d7 columns at most 1000: a range by the other value"},
+    {"edit.stepAndRepeat", "columns", "rows \u00d7 columns at most 1000: a range by the other value"},
+    {"form.set", "options", "a value of another type is passed over"},
+    {"guide.add", "position", "its range is the guide's orientation's"},
+    {"hyperlink.create", "email", "a value of another type is passed over"},
+    {"hyperlink.create", "page", "a value of another type is passed over"},
+    {"layout.pages.applyParent", "parent", "a value of another type is passed over"},
+    {"layout.pages.insert", "parent", "a value of another type is passed over"},
+    {"layout.rotateSpreadView", "angle", "a multiple of 90 degrees, null among the refused"},
+    {"links.relinkFolder", "assets", "a value of another type is passed over"},
+    {"liquid.pageRule", "pages", "entries that are no page number are passed over"},
+    {"list.define", "continueAcrossStories", "a value of another type counts as absent"},
+    {"object.qrCode", "content", "read only for a url or text code; passed over otherwise"},
+    {"object.rename", "ids", "entries that are no id are passed over"},
+    {"page.transition", "pages", "entries that are no page number are passed over"},
+    {"prefs.set", "autocorrectList", "a list of pairs, each pair's form the tuple reader's"},
+    {"spelling.setWords", "words", "of the words, the strings are taken and the rest passed over"},
+    {"style.paragraph.create", "para.grepStyles", "a record of the list read in its array form too"},
+    {"style.paragraph.create", "para.kinsoku", "the kinsoku record read in its array form too"},
+    {"style.paragraph.create", "para.nestedLineStyles", "a record of the list read in its array form too"},
+    {"style.paragraph.create", "para.nestedStyles", "a record of the list read in its array form too"},
+    {"style.paragraph.create", "para.ruleAbove", "the rule record read in its array form too"},
+    {"style.paragraph.create", "para.ruleBelow", "the rule record read in its array form too"},
+    {"table.dropCells", "from", "a coordinate that is no number is read as 0"},
+    {"table.dropCells", "to", "a coordinate that is no number is read as 0"},
+    {"table.options", "altCols", "true turns the default alternating fills on"},
+    {"table.options", "altRows", "true turns the default alternating fills on"},
+    {"type.openType", "stylisticSets", "entries that are no set number are passed over"},
+    {"type.warichu", "charsAfterBreak", "a value of another kind is ignored"},
+    {"type.warichu", "charsBeforeBreak", "a value of another kind is ignored"},
+    {"type.warichu", "lines", "a value of another kind is ignored"},
+};
+
+const Kept* kept_for(const Failure& f) {
+  for (const Kept& k : kKept) {
+    if (f.command != k.command) continue;
+    const std::string named = fmt::format("`{}", k.path);
+    if (f.what.starts_with(named + "`") || f.what.starts_with(named + "[") ||
+        f.what.find("which describe refuses: " + named) != std::string::npos)
+      return &k;
+  }
+  return nullptr;
+}
+
+TEST(Harness, MembersReadByTheirHandlersTakeWhatDescribeLists) {
+  Options options;
+  options.scratch = scratch("qw-harness-described");
+  options.exports = false;
+  Harness harness(options);
+  std::size_t probes = 0;
+  const std::vector<Failure> found = harness.check_members_take_what_describe_lists(probes);
+  std::set<std::string> commands;
+  std::set<const Kept*> kept;
+  std::size_t failed = 0;
+  for (const Failure& f : found) {
+    if (const Kept* k = kept_for(f)) {
+      kept.insert(k);
+      continue;
+    }
+    ++failed;
+    commands.insert(f.command);
+    ADD_FAILURE() << f.command << ": " << f.what;
+  }
+  std::printf("members read by their handlers: %zu calls probed, %zu not as described in %zu commands; %zu members "
+              "kept as their commands read them\n",
+              probes, failed, commands.size(), kept.size());
+  EXPECT_GT(probes, 0u);
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

@@ -139,9 +139,10 @@ const engine::ParamDecl kLoadProfileMembers[] = {{.name = "path", .type = T::kSt
 const engine::ParamList kLoadProfile{kLoadProfileMembers};
 // The colour record's reader checks its model and components; any text but
 // these names the RGB model, as the handler reads it.
+constexpr engine::DeclaredType kRecordForm[] = {T::kObject};
 const engine::ParamDecl kConvertMembers[] = {
     {.name = "color", .type = T::kAny, .required = true, .own_check = true,
-     .hint = "{model: rgb, r, g, b} or {model: cmyk, c, m, y, k} or {model: gray, k}"},
+     .hint = "{model: rgb, r, g, b} or {model: cmyk, c, m, y, k} or {model: gray, k}", .forms = kRecordForm},
     {.name = "to", .type = T::kString, .fallback = "\"rgb\"", .values = kModels, .own_check = true},
 };
 const engine::ParamList kConvert{kConvertMembers};

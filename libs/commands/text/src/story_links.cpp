@@ -232,7 +232,7 @@ const engine::ParamDecl kPlaceMembers[] = {
     {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .hint = "parent",
      .fault_words = "`story` must be a non-negative integer"},
     engine::rect_param("rect", {}, "missing rect"),
-    {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
+    engine::kSpreadParam,
 };
 const engine::ParamList kPlace{kPlaceMembers};
 const engine::ParamDecl kUpdateMembers[] = {{.name = "story", .type = T::kInteger, .minimum = 0, .nullable = true,

@@ -91,8 +91,9 @@ enum class Invariant : std::uint8_t {
   kNamesNameSomething,
   kRepeatKeepsIds,
   kRecordKeysHeld,
+  kTakesWhatDescribeLists,
 };
-inline constexpr std::size_t kInvariants = 9;
+inline constexpr std::size_t kInvariants = 10;
 // "1 what saves, opens", "2 a refusal changes nothing", …
 std::string_view invariant_name(Invariant invariant);
 
@@ -190,6 +191,14 @@ class Harness {
     std::size_t after_undo = 0;  // calls made with a step to redo
   };
   std::vector<Failure> check_names_repeats_and_records(Drawn& drawn);
+  // Each member whose handler reads its form itself, in the call its row
+  // takes, given each of member_probes' values (every JSON type, past each
+  // bound, fractional, null, lists of each count and element), each on the
+  // fixture: a value the schema `describe` shows refuses must be refused
+  // with nothing changed, and one it takes must not be refused for its
+  // type or range (a refusal for what the document holds may be). Every
+  // failure, in table order; `probes` counts the calls.
+  std::vector<Failure> check_members_take_what_describe_lists(std::size_t& probes);
   // The counts a document holds at most of something (its pages, its text
   // variables, the cells of a table): the rows whose call grows one on the
   // fixture are found, then each is run on the fixture taken to that most,
