@@ -195,6 +195,24 @@ struct Converter {
     return false;
   }
 
+  // Whether the text of `node` is UTF-8; else the failure names the first
+  // byte that is not, counted from the start of the part.
+  bool decodes(const pugi::xml_node& node, std::string_view raw) {
+    if (utf8::is_valid(raw)) return true;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+      std::size_t before = at;
+      char32_t ch = utf8::decode(raw, at);
+      if (ch == 0xFFFD && !utf8::is_valid(raw.substr(before, at - before))) {
+        at = before;
+        break;
+      }
+    }
+    failure = fmt::format("cannot decode input using UTF-8: invalid byte sequence at byte {}",
+                          node.offset_debug() < 0 ? at : static_cast<std::size_t>(node.offset_debug()) + at);
+    return false;
+  }
+
   bool element(const pugi::xml_node& node, IdmlElement& out, std::size_t depth) {
     if (depth > kMaxXmlDepth) {
       failure = fmt::format("elements nested deeper than {}", kMaxXmlDepth);
@@ -217,20 +235,7 @@ struct Converter {
         }
         case pugi::node_pcdata: {
           std::string_view raw = c.value();
-          if (!utf8::is_valid(raw)) {
-            std::size_t at = 0;
-            while (at < raw.size()) {
-              std::size_t before = at;
-              char32_t ch = utf8::decode(raw, at);
-              if (ch == 0xFFFD && !utf8::is_valid(raw.substr(before, at - before))) {
-                at = before;
-                break;
-              }
-            }
-            failure = fmt::format("cannot decode input using UTF-8: invalid byte sequence at byte {}",
-                                  c.offset_debug() < 0 ? at : static_cast<std::size_t>(c.offset_debug()) + at);
-            return false;
-          }
+          if (!decodes(c, raw)) return false;
           std::string text;
           RefError e = decode_references(raw, text);
           if (e == RefError::kMalformed) return fail_at(c.offset_debug(), "malformed entity reference");
@@ -239,7 +244,10 @@ struct Converter {
           break;
         }
         case pugi::node_cdata:
-          out.add_text(lossy_utf8(c.value()));
+          // A CDATA section is text too: bytes that are no UTF-8 fail the
+          // part as they do in plain text, rather than being replaced.
+          if (!decodes(c, c.value())) return false;
+          out.add_text(c.value());
           break;
         case pugi::node_pi:
           out.children.emplace_back(ProcessingInstruction{lossy_utf8(c.name()), lossy_utf8(trim_ascii_space(c.value()))});

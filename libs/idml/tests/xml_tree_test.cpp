@@ -47,6 +47,8 @@ TEST(IdmlXmlTree, FailuresHaveTheirTexts) {
       {"<!-- only a comment -->", "empty document"},
       {"", "empty document"},
       {"<a>\xff</a>", "cannot decode input using UTF-8: "},
+      {"<a><![CDATA[x\xffy]]></a>", "cannot decode input using UTF-8: "},
+      {"<a>ok<![CDATA[\xc3]]></a>", "cannot decode input using UTF-8: "},
       {"<a><b></a>", "XML error at "},
       {"<a>&#xD800;</a>", "XML error at "},
       {"<a>&#0;</a>", "XML error at "},
@@ -57,6 +59,10 @@ TEST(IdmlXmlTree, FailuresHaveTheirTexts) {
     ASSERT_FALSE(root) << c.xml;
     EXPECT_TRUE(root.error().message.starts_with(c.message)) << c.xml << " -> " << root.error().message;
   }
+  // The bad byte is counted from the start of the part, inside CDATA too.
+  auto cdata = read_idml_xml(std::string_view("<a><![CDATA[x\xffy]]></a>"));
+  ASSERT_FALSE(cdata);
+  EXPECT_EQ(cdata.error().message, "cannot decode input using UTF-8: invalid byte sequence at byte 13");
 }
 
 TEST(IdmlXmlTree, DocumentTypesNeverExpandEntities) {
