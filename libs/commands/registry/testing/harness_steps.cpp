@@ -1324,6 +1324,38 @@ ItemChanges items_changed(const doc::Document& before, const doc::Document& afte
   return n;
 }
 
+namespace {
+
+std::size_t layer_count(const doc::Document& d) { return d.layers.size(); }
+std::size_t guide_count(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::Page& page : spread->pages) n += page.guides.size();
+  return n;
+}
+std::size_t top_item_count(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& spread : d.spreads) n += spread->items.size();
+  return n;
+}
+
+// A command's count of what it made or took away, and the number the
+// document holds of it.
+struct CountedChange {
+  std::string_view command, key, what;
+  std::size_t (*count)(const doc::Document&);
+  bool grows;
+};
+constexpr CountedChange kCountedChanges[] = {
+    {"layer.merge", "merged", "layers", layer_count, false},
+    {"layer.deleteUnused", "deleted", "layers", layer_count, false},
+    {"guide.deleteAll", "deleted", "guides", guide_count, false},
+    {"edit.stepAndRepeat", "created", "objects on their spreads", top_item_count, true},
+};
+
+}  // namespace
+
 std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,
                                            const doc::Document& after, bool changed) {
   const json::Object* o = answer.as_object();
@@ -1349,7 +1381,8 @@ std::optional<std::string> answer_mismatch(const Step& step, const json::Value& 
                              *n, std::max(before.next_id, after.next_id));
   // A count of changes: one above none changed the document, and none
   // changed nothing.
-  for (std::string_view key : {"moved", "changed", "replaced", "removed", "deleted", "updated", "applied", "added"}) {
+  for (std::string_view key : {"moved", "changed", "replaced", "removed", "deleted", "updated", "applied", "added",
+                                "merged", "created", "resized", "reversed"}) {
     const json::Value* v = o->find(key);
     const std::optional<std::uint64_t> n = v ? v->get_u64() : std::nullopt;
     if (!n) continue;
@@ -1362,11 +1395,24 @@ std::optional<std::string> answer_mismatch(const Step& step, const json::Value& 
   // groups' children among them: a group and its child named together
   // count twice, a copied group once.
   if (step.command.starts_with("object.") || step.command.starts_with("transform."))
-    for (std::string_view key : {"changed", "moved"})
+    for (std::string_view key : {"changed", "moved", "resized"})
       if (const json::Value* v = o->find(key); v && v->get_u64())
         if (const ItemChanges n = items_changed(before, after); *v->get_u64() < n.top || *v->get_u64() > n.all)
           return fmt::format("the answer counts {} `{}`, yet {} objects' records changed, {} of them on their spreads",
                              *v->get_u64(), key, n.all, n.top);
+  // The counts of what a document holds a number of (its layers, a
+  // spread's guides, its objects): the answer's count is the change in it.
+  for (const CountedChange& counted : kCountedChanges) {
+    if (step.command != counted.command) continue;
+    const json::Value* v = o->find(counted.key);
+    const std::optional<std::uint64_t> n = v ? v->get_u64() : std::nullopt;
+    if (!n) continue;
+    const std::size_t was = counted.count(before), now = counted.count(after);
+    const std::size_t change = counted.grows ? (now > was ? now - was : 0) : (was > now ? was - now : 0);
+    if (*n != change)
+      return fmt::format("the answer counts {} `{}`, yet the document's {} went from {} to {}", *n, counted.key,
+                         counted.what, was, now);
+  }
   // Pages the answer counts are there.
   const std::size_t pages_before = doc::total_pages(before), pages_after = doc::total_pages(after);
   if (const json::Value* v = o->find("pagesAdded"); v && v->get_u64()) {

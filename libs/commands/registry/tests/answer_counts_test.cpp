@@ -98,6 +98,46 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
   }
 }
 
+// The commands that count what they made or took away of something the
+// document holds a number of (layers, guides, objects) answer the change in
+// that number, and the harness finds an answer that counts otherwise.
+TEST(AnswerCounts, CountsOfLayersGuidesAndCopiesAreTheDocumentsChange) {
+  const struct {
+    std::string_view setup, id, params, key;
+  } cases[] = {
+      {"layer.new {\"name\": \"L2\"}\nlayer.new {\"name\": \"L3\"}", "layer.merge",
+       R"({"ids": ["$0.id", "$1.id", "$1.id"], "into": "$0.id"})", "merged"},
+      {"layer.new {\"name\": \"L2\"}\nlayer.new {\"name\": \"L3\"}", "layer.deleteUnused", "{}", "deleted"},
+      {"guide.add {\"orientation\": \"horizontal\", \"position\": 144}\n"
+       "guide.add {\"orientation\": \"vertical\", \"position\": 100}",
+       "guide.deleteAll", R"({"spread": 0})", "deleted"},
+      {"", "edit.stepAndRepeat", R"({"ids": [21, 23], "count": 3, "dx": 5, "dy": 5})", "created"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    engine::Engine engine = make_engine();
+    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    auto setup = engine::parse_script_steps(c.setup);
+    ASSERT_TRUE(setup);
+    const engine::ScriptReport made = engine::run_script_steps(engine, *setup);
+    ASSERT_FALSE(made.failure) << made.failure->error;
+    const engine::DocumentRef before = engine::active_slot(engine)->document;
+    auto params = engine::resolve_script_references(json::parse(c.params).value(), made.results);
+    ASSERT_TRUE(params) << params.error();
+    const harness::Step step{std::string(c.id), *params};
+    auto r = engine::execute_command(engine, step.command, step.params);
+    ASSERT_TRUE(r) << r.error().display();
+    const engine::DocumentRef after = engine::active_slot(engine)->document;
+    ASSERT_GT((*r)[c.key].get_u64().value_or(0), 0u) << json::to_compact(*r).value();
+    EXPECT_EQ(harness::answer_mismatch(step, *r, *before, *after, true), std::nullopt) << json::to_compact(*r).value();
+    json::Value lie = *r;
+    lie.set(std::string(c.key), json::Value(*(*r)[c.key].get_u64() + 1));
+    const std::optional<std::string> found = harness::answer_mismatch(step, lie, *before, *after, true);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->find(fmt::format("`{}`, yet the document's", c.key)), std::string::npos) << *found;
+  }
+}
+
 // The harness holds every success's answer to the change: an answer that
 // counts otherwise than the document changed, or names what the document
 // does not hold (whether or not the step changed it), is found.
