@@ -183,7 +183,8 @@ using T = engine::DeclaredType;
 // "`page` must be a non-negative integer"); a page past the document's
 // last is "no page N", and a name is checked as a name that finds its
 // bookmark again.
-constexpr engine::ParamDecl kLinkId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kLinkId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0,
+                                    .fault_words = "`id` must be a non-negative integer", .missing_words = "missing id"};
 constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
 constexpr engine::ParamDecl kEmail{
     .name = "email", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
@@ -197,8 +198,9 @@ constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_c
     .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kBookmarkName{.name = "name", .type = T::kString, .own_check = true,
     .length = engine::kFoundNameLength};
-constexpr engine::ParamDecl kBookmarkIndex{
-    .name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kBookmarkIndex{.name = "index", .type = T::kInteger, .required = true, .minimum = 0,
+                                           .fault_words = "`index` must be a non-negative integer",
+                                           .missing_words = "missing index"};
 
 // Of the ids, those that are no id are passed over; none left is "select
 // text or frames first". An id that names no object is refused.

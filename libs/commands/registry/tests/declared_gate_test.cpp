@@ -88,6 +88,22 @@ TEST(DeclaredGate, SpecialValuesAndRecordFormsAreShown) {
   EXPECT_EQ(marks.find("type"), nullptr) << "true is a value too";
   EXPECT_EQ(marks["properties"]["offset"]["maximum"], json::Value(engine::kMaxPageSide));
   EXPECT_EQ(marks["additionalProperties"], json::Value(false));
+  // The forms the attribute reader takes: an enumeration's words, kerning's
+  // record alone, a tab's position required; a spread by its forms.
+  const json::Value attrs = property("type.char", "attrs")["properties"];
+  EXPECT_EQ(attrs["characterAlignment"]["enum"][1], json::Value("emTop"));
+  EXPECT_EQ(attrs["kerning"]["type"], json::Value::array({json::Value("object"), json::Value("null")}));
+  EXPECT_EQ(attrs["kerning"]["required"], json::Value::array({json::Value("kind")}));
+  EXPECT_EQ(attrs["kerning"]["properties"]["value"]["maximum"], json::Value(10000.0));
+  const json::Value para = property("type.para", "attrs")["properties"];
+  EXPECT_EQ(para["tabs"]["anyOf"][0]["items"]["required"], json::Value::array({json::Value("position")}));
+  EXPECT_EQ(para["borderWeights"]["anyOf"][0]["minItems"], json::Value(4));
+  EXPECT_EQ(para["borderWeights"]["anyOf"][0]["items"]["type"], json::Value("number"))
+      << "an element of a nullable list is no null";
+  EXPECT_EQ(para["spanColumns"]["properties"]["columns"]["maximum"], json::Value(40.0));
+  EXPECT_EQ(property("transform.move", "toSpread")["type"], json::Value("object"));
+  EXPECT_EQ(property("story.placeAndLink", "spread")["type"],
+            json::Value::array({json::Value("integer"), json::Value("object")}));
 }
 
 // A note numbered from the largest start number is the last one: the next

@@ -205,6 +205,12 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"object.stroke", R"({"ids":[25],"weight":20000})", "object.stroke`: `weight` must be from 0 to 15552 pt, not 20000"},
       {"object.caption", R"({"ids":[25],"height":20000})", "object.caption`: `height` must be from 1 to 15552 pt, not 20000"},
       {"object.dropShadow", R"({"ids":[25],"size":"big"})", "object.dropShadow`: `size` must be a number"},
+      // A link's id and a bookmark's index in the handlers' words.
+      {"hyperlink.delete", R"({"id":"1"})", "hyperlink.delete`: `id` must be a non-negative integer"},
+      {"hyperlink.goToSource", R"({"id":-1})", "hyperlink.goToSource`: `id` must be a non-negative integer"},
+      {"hyperlink.edit", R"({"id":null,"url":"http://a.example"})", "hyperlink.edit`: missing id"},
+      {"bookmark.delete", R"({"index":2.5})", "bookmark.delete`: `index` must be a non-negative integer"},
+      {"bookmark.rename", R"({"name":"Start"})", "bookmark.rename`: missing index"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
