@@ -352,6 +352,8 @@ Outcome resize_request(uikit::Window* window, const json::Value& raw) {
 
 }  // namespace
 
+std::span<const std::string_view> control_methods() { return kControlMethods; }
+
 Outcome run_control_method(AppState& state, uikit::Window* window, std::string_view method,
                            const json::Value& params) {
   if (method == "engine.execute" || method == "command") return execute_request(state, params);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -115,18 +116,23 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
 
 // Each request that names something the interface or the document holds
 // (a command, an action, a tool, a panel, a setting's value, a dialog, a
-// dialog's field, a key, a button, a pointer event, a page, a file's kind)
-// refuses a name that names nothing, and never answers it with success.
+// dialog's field or section, a key, a button, a pointer event, a page, a
+// file's kind or folder) refuses a name that names nothing, and never
+// answers it with success. Every method the control connection knows has
+// its cases here, or is listed as one that takes no name, with why.
 TEST(ControlRequests, ANameThatNamesNothingIsRefused) {
   struct Case {
     const char* method;
     const char* params;
-    const char* refusal;  // a part of the refusal
+    const char* refusal;        // a part of the refusal
+    const char* open = nullptr;  // the dialog open first
   };
   const Case cases[] = {
       {"engine.execute", R"({"command": "no.such"})", "unknown command `no.such`"},
+      {"command", R"({"command": "no.such"})", "unknown command `no.such`"},
       {"ui.menu.invoke", R"({"id": "nothing.at.all"})", "unknown command `nothing.at.all`"},
       {"ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})", "unknown command `nothing.at.all`"},
+      {"ui.menu.invoke", R"({"command": "nothing.at.all", "params": {}})", "unknown command `nothing.at.all`"},
       {"ui.tool.select", R"({"tool": "noSuchTool"})", "noSuchTool"},
       {"ui.set", R"({"panel": "noSuchPanel"})", "unknown panel `noSuchPanel`"},
       {"ui.set", R"({"brightness": "noSuch"})", "unknown brightness `noSuch`"},
@@ -135,20 +141,67 @@ TEST(ControlRequests, ANameThatNamesNothingIsRefused) {
       {"ui.set", R"({"page": 99})", "no page 99"},
       {"ui.set", R"({"noSuchSetting": 1})", "`noSuchSetting`: not a setting of ui.set"},
       {"ui.dialog.open", R"({"id": "noSuchDialog"})", "unknown dialog `noSuchDialog`"},
+      {"ui.dialog.open", R"({"id": "documentSetup", "fields": {"noSuchField": 1}})", "no field `noSuchField`"},
+      {"ui.dialog.open", R"({"id": "preferences", "fields": {"section": "noSuchSection"}})",
+       "no section `noSuchSection`"},
+      {"ui.dialog.open", R"({"id": "paragraphStyleOptions", "fields": {"name": "[Basic Paragraph]", "section": "x"}})",
+       "no section `x`"},
+      {"ui.dialog.set", R"({"field": "noSuchField", "value": 1})", "no field `noSuchField`", "documentSetup"},
+      {"ui.dialog.set", R"({"field": "section", "value": "noSuchSection"})", "no section `noSuchSection`",
+       "preferences"},
       {"ui.key", R"({"key": "NoSuchKey"})", "unknown or missing `key`"},
       {"ui.click", R"({"x": 5, "y": 5, "button": "noSuch"})", "unknown button `noSuch`"},
       {"ui.drag", R"({"x": 5, "y": 5, "toX": 9, "toY": 9, "button": "noSuch"})", "unknown button `noSuch`"},
       {"ui.pointer", R"({"events": [{"kind": "noSuch", "x": 1, "y": 1}]})", "unknown pointer kind `noSuch`"},
       {"ui.render", R"({"page": 99})", "99"},
       {"app.export", R"({"path": "page.nosuch"})", "nosuch"},
+      {"app.export", R"({"path": "/nonexistent-folder/page.png"})", "nonexistent-folder"},
       {"app.open", R"({"path": "/nonexistent-folder/none.quirewright"})", "none.quirewright"},
+      {"app.save", R"({"path": "/nonexistent-folder/none.quirewright"})", "nonexistent-folder"},
       {"ui.no.such", "{}", "unknown method `ui.no.such`"},
   };
+  // What each of the others takes, none of it a name.
+  const std::pair<std::string_view, const char*> unnamed[] = {
+      {"engine.commands", "lists every command"},
+      {"document.inspect", "describes the active document; it reads no parameter"},
+      {"app.quit", "a flag (`discard`)"},
+      {"ui.inspect", "describes the interface"},
+      {"ui.menu.list", "a flag (`labels`)"},
+      {"ui.tool.list", "lists the tools"},
+      {"ui.focus", "nothing"},
+      {"ui.resize", "a width and a height"},
+      {"ui.text", "the text typed"},
+      {"ui.move", "a point"},
+      {"ui.screenshot", "a path to write to, answered by the window on a later frame (the desktop scripts)"},
+      {"ui.dialog.cancel", "nothing: it acts on the open dialog"},
+      {"ui.dialog.confirm", "nothing: it acts on the open dialog"},
+      {"ui.clipboard", "a text or null"},
+  };
+  for (std::string_view method : control_methods()) {
+    const bool named = std::ranges::any_of(cases, [&](const Case& c) { return c.method == method; });
+    const bool listed = std::ranges::any_of(unnamed, [&](const auto& u) { return u.first == method; });
+    EXPECT_TRUE(named != listed) << method << (named ? " has cases and is listed as taking no name"
+                                                      : " has no case and is not listed as taking no name");
+  }
+  for (const auto& [method, why] : unnamed)
+    EXPECT_NE(std::ranges::find(control_methods(), method), control_methods().end()) << method << ": " << why;
   for (const Case& c : cases) {
     AppState state = state_with_pages(1);
+    install_control_handling(state);
+    // Files are written as the program writes them.
+    state.hooks.write_file_bytes = [](std::string_view path, std::span<const std::uint8_t> bytes) {
+      return engine::write_file_checked(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    if (c.open) {
+      ASSERT_TRUE(run(state, "ui.dialog.open", fmt::format(R"({{"id": "{}"}})", c.open))) << c.open;
+    }
+    const std::optional<DialogState> dialog = state.dialog;
+    const auto document = state.engine.slots[0].document;
     const auto r = run(state, c.method, c.params);
     EXPECT_NE(error_of(r).find(c.refusal), std::string::npos) << c.method << " " << c.params << ": " << error_of(r);
     EXPECT_TRUE(state.control_input.empty()) << c.method << " " << c.params << ": input was queued";
+    EXPECT_EQ(state.dialog, dialog) << c.method << " " << c.params;
+    EXPECT_EQ(state.engine.slots[0].document, document) << c.method << " " << c.params;
   }
   // Every entry of the menus names a command or an action: none is refused.
   AppState state = state_with_pages(1);

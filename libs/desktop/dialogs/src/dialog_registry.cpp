@@ -267,7 +267,16 @@ std::optional<std::string> requested_field_refusal(AppState& state, const Dialog
         if (!m.key.starts_with('_')) names += fmt::format("{}{}", names.empty() ? "" : ", ", m.key);
     if (!names.empty()) return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, key, names);
   }
-  return field_type_refusal(state, dialog, fresh, key, value);
+  if (std::optional<std::string> refused = field_type_refusal(state, dialog, fresh, key, value)) return refused;
+  if (const std::string* section = value.as_string(); section && key == "section" && kind && kind->sections) {
+    const DialogSections sections = kind->sections(dialog.fields);
+    if (std::ranges::none_of(sections, [&](const auto& s) { return s.first == *section; })) {
+      std::string ids;
+      for (const auto& s : sections) ids += fmt::format("{}{}", ids.empty() ? "" : ", ", s.first);
+      return fmt::format("the {} dialog has no section `{}` (it has {})", dialog.id, *section, ids);
+    }
+  }
+  return std::nullopt;
 }
 
 Result<json::Value, std::string> serialize_dialog_state(const DialogState& dialog) {

@@ -634,6 +634,7 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
 DialogKind preferences_dialog_kind() {
   DialogKind kind = make_dialog_kind("preferences", "Preferences", commit_preferences, show_preferences_dialog_body);
   kind.defaults = json::Value::object({{"section", "general"}});
+  kind.sections = preferences_sections;
   return kind;
 }
 

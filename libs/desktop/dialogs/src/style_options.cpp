@@ -285,6 +285,9 @@ std::vector<DialogKind> style_options_dialog_kinds() {
       kind.read_when_given.set("x.class", "");
     }
     kind.read_prefixes = paragraph ? std::vector<std::string>{"p.", "c."} : std::vector<std::string>{"c."};
+    kind.sections = [paragraph](const json::Value&) {
+      return paragraph ? paragraph_style_sections() : character_style_sections();
+    };
     kinds.push_back(std::move(kind));
   }
   return kinds;

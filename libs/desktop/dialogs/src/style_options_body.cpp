@@ -770,6 +770,9 @@ void show_character_style_section(const CharacterStylePageContext& page, const s
 
 }  // namespace
 
+DialogSections paragraph_style_sections() { return kParagraphSections; }
+DialogSections character_style_sections() { return kCharacterSections; }
+
 void show_paragraph_style_options_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string name = json_field_text(fields, "name");

@@ -4,6 +4,7 @@
 // go through the interface's command path, as the menus' do; a window
 // screenshot is answered on a later frame.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@
 namespace qw::desktop {
 
 ControlOutcome handle_control_request(AppState& state, uikit::Window& window, ControlRequest& request);
+
+// The methods the control connection knows, in the order they are listed.
+std::span<const std::string_view> control_methods();
 
 // A method other than "ui.screenshot", answered now. Without a window
 // (tests) the window commands are left out.

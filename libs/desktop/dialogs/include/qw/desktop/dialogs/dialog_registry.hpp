@@ -13,8 +13,10 @@
 // takes every other kind that begins with it.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qw/base/json.hpp"
@@ -59,6 +61,9 @@ using DialogCommit = std::function<CommandOutcome(AppState&, DialogState)>;
 // not hold yet; fields already there are never replaced.
 using DialogPrefill = std::function<void(AppState&, DialogState&)>;
 using DialogTitle = std::function<std::string(const AppState&, const DialogState&)>;
+// The sections of a paged dialog, each its id (the `section` field's value)
+// and its label.
+using DialogSections = std::span<const std::pair<std::string_view, std::string_view>>;
 
 struct DialogKind {
   std::string kind;     // "newDocument", or a prefix such as "cmd:"
@@ -96,6 +101,11 @@ struct DialogKind {
   // sections of attributes ("p." for a paragraph style's, "c." for its
   // characters'): an attribute is held under it only once it is set.
   std::vector<std::string> read_prefixes;
+  // A paged dialog's sections as it shows them with these fields
+  // (Preferences lists the document's with a document open): a `section`
+  // that is none of them is refused by name, where the dialog opened on a
+  // page it does not have and showed nothing.
+  std::function<DialogSections(const json::Value& fields)> sections;
 };
 
 // Whether a dialog of `kind` reads `field` though it holds none of that

@@ -82,6 +82,10 @@ json::Value new_grep_style(const std::vector<std::string>& character_styles);
 std::string character_style_summary(std::string_view language, std::string_view base_shown,
                                     const json::Value& effective, const json::Value& fields);
 
+// The sections of the paragraph and the character style dialogs.
+DialogSections paragraph_style_sections();
+DialogSections character_style_sections();
+
 // The bodies, drawn inside the dialog window.
 void show_paragraph_style_options_body(DialogFrame& frame);
 void show_character_style_options_body(DialogFrame& frame);
