@@ -14,8 +14,9 @@ namespace {
 using T = DeclaredType;
 
 // The script's text is required in the handler's words ("`text` required").
-const ParamDecl kScriptMembers[] = {{.name = "text", .type = T::kString, .required = true, .own_check = true}};
-const ParamList kScript{kScriptMembers};
+const ParamDecl kScriptMembers[] = {{.name = "text", .type = T::kString, .required = true,
+                                     .fault_words = "`text` required", .missing_words = "`text` required"}};
+const ParamList kScript{.members = kScriptMembers, .not_an_object = "`text` required"};
 
 // The blend space, refused in the one message the command has for every
 // fault, a call that is no object among them; its reader takes the object

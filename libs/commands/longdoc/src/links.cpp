@@ -442,16 +442,18 @@ using T = engine::DeclaredType;
 // A graphic or a linked story by id, read in the handlers' words
 // ("`story` must be a non-negative integer"); an id that names nothing is
 // their refusal, or nothing to update.
-constexpr engine::ParamDecl kAsset{.name = "asset", .type = T::kInteger, .minimum = 0, .own_check = true};
-constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kAsset{.name = "asset", .type = T::kInteger, .minimum = 0,
+                                   .fault_words = "`asset` must be a non-negative integer"};
+constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0,
+                                   .fault_words = "`story` must be a non-negative integer"};
 const engine::ParamDecl kCopyToMembers[] = {
-    {.name = "dir", .type = T::kString, .required = true, .own_check = true},
+    {.name = "dir", .type = T::kString, .required = true},
     {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger,
      .hint = "asset ids, parted by commas; default: all"},
 };
 const engine::ParamList kCopyTo{kCopyToMembers};
 const engine::ParamDecl kRelinkMembers[] = {
-    kAsset, kStory, {.name = "path", .type = T::kString, .required = true, .own_check = true}};
+    kAsset, kStory, {.name = "path", .type = T::kString, .required = true, .missing_words = "missing path"}};
 const engine::ParamList kRelink{kRelinkMembers};
 const engine::ParamDecl kRelinkFolderMembers[] = {
     {.name = "dir", .type = T::kString, .own_check = true,

@@ -168,7 +168,8 @@ namespace {
 
 // The expression is refused in the handler's words when missing; a size
 // is brought into 2..400 pt, a place lies within the largest page.
-constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .required = true,
+                                         .missing_words = "`latex` required"};
 constexpr engine::ParamDecl kMathInsertMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",

@@ -211,6 +211,14 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"hyperlink.edit", R"({"id":null,"url":"http://a.example"})", "hyperlink.edit`: missing id"},
       {"bookmark.delete", R"({"index":2.5})", "bookmark.delete`: `index` must be a non-negative integer"},
       {"bookmark.rename", R"({"name":"Start"})", "bookmark.rename`: missing index"},
+      // A script's text, a formula and a link's file the same way.
+      {"script.run", R"({"text":["x"]})", "script.run`: `text` required"},
+      {"script.run", R"([])", "script.run`: `text` required"},
+      {"math.svg", R"({"latex":null})", "math.svg`: `latex` required"},
+      {"math.insert", R"({"latex":5})", "math.insert`: `latex` must be a string"},
+      {"links.relink", R"({"asset":0})", "links.relink`: missing path"},
+      {"links.update", R"({"asset":"3"})", "links.update`: `asset` must be a non-negative integer"},
+      {"links.goTo", R"({"story":-1})", "links.goTo`: `story` must be a non-negative integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
