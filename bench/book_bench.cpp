@@ -22,6 +22,7 @@
 #include "qw/commands/registry.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/piece_text.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "repetitions.hpp"
@@ -179,6 +180,7 @@ void BM_BookKeystrokeThroughEngine(benchmark::State& state) {
   }
   const double resident_before = resident_megabytes();
   std::vector<double> each;
+  const std::uint64_t joins_before = doc::piece_text_joins();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto typed = engine::execute_command(
@@ -197,6 +199,9 @@ void BM_BookKeystrokeThroughEngine(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(90);
   state.counters["max_ms"] = percentile(100);
   state.counters["resident_added_mb"] = resident_megabytes() - resident_before;
+  // The story's whole text joined into one string, per keystroke: none.
+  state.counters["joins_per_key"] =
+      each.empty() ? 0.0 : static_cast<double>(doc::piece_text_joins() - joins_before) / static_cast<double>(each.size());
   state.counters["story_chars"] = static_cast<double>(engine.slots[0].document->stories.at(target)->text.size());
 }
 BENCHMARK(BM_BookKeystrokeThroughEngine)
@@ -261,6 +266,7 @@ void BM_OneStoryBookKeystrokeAndDamage(benchmark::State& state) {
   std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
   std::vector<double> each;
   timespec cpu_start{}, cpu_end{};
+  const std::uint64_t joins_before = doc::piece_text_joins();
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -279,6 +285,8 @@ void BM_OneStoryBookKeystrokeAndDamage(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(90);
   state.counters["max_ms"] = percentile(100);
   state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
+  state.counters["joins_per_key"] =
+      each.empty() ? 0.0 : static_cast<double>(doc::piece_text_joins() - joins_before) / static_cast<double>(each.size());
 }
 BENCHMARK(BM_OneStoryBookKeystrokeAndDamage)
     ->Arg(289)

@@ -12,6 +12,19 @@
 namespace qw::compose {
 
 namespace core {
+namespace {
+
+// Whether text[from, to) holds the byte, read piece by piece.
+bool holds_byte(const doc::PieceText& text, char c, std::size_t from, std::size_t to) {
+  bool found = false;
+  if (from < to)
+    text.for_each_piece_in(from, to - from, [&](std::size_t, std::string_view bytes) {
+      found = found || bytes.find(c) != std::string_view::npos;
+    });
+  return found;
+}
+
+}  // namespace
 
 RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& table,
                                             const doc::ResolvedParagraph& resolved, BreakKind before) {
@@ -167,7 +180,7 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
   if (remember_ && plain_ && !taken && !shaped_in_part &&
       (run.start_frame != st_.frame || run.start_column != st_.column) && !run.prepared.drop_cap &&
       run.prepared.attrs.para.nested_line_styles.empty() &&
-      std::string_view(story_.text).substr(run.start, run.end - run.start).find('\xEE') == std::string_view::npos)
+      !holds_byte(story_.text, '\xEE', run.start, run.end))
     remember(p, pack_paragraph(run.prepared, run.start, run.end - run.start, counter_before, counter_after,
                                prep_.styles.styles));
   return std::nullopt;
@@ -298,6 +311,7 @@ bool Composer::may_stop() const {
 }
 
 namespace {
+
 
 // What the composer keeps of a frame it handed over.
 ComposedFrame hollow(const ComposedFrame& f) {

@@ -214,8 +214,10 @@ BreakKind Composer::break_before(std::size_t p) const {
   std::size_t at = (*ranges_)[p - 1].second;
   do --at;
   while (at > (*ranges_)[p - 1].first && utf8::is_continuation(static_cast<unsigned char>(story_.text[at])));
-  std::size_t i = at;
-  return break_kind_of(utf8::decode(story_.text, i));
+  // The character's few bytes: a character lies in one piece of the text.
+  const std::string bytes = story_.text.substr(at, 4);
+  std::size_t i = 0;
+  return break_kind_of(utf8::decode(bytes, i));
 }
 
 // Balancing of the row of columns above a spanning paragraph.

@@ -235,6 +235,14 @@ bool shows_page_number(std::string_view text) {
   return false;
 }
 
+// The same of text[from, to), read in place where it lies in one piece of
+// the text.
+bool shows_page_number_in(const doc::PieceText& text, std::size_t from, std::size_t to) {
+  if (const std::optional<std::string_view> in_place = text.view(from, to - from))
+    return shows_page_number(*in_place);
+  return shows_page_number(text.substr(from, to - from));
+}
+
 // Whether the frame's baseline grid places some line of a paragraph with
 // this alignment.
 bool grid_applies(const FrameSlot& slot, doc::GridAlign align) {
@@ -260,7 +268,7 @@ void Composer::note_movable(const ParagraphRun& run) {
            run.anchored.empty() && !notes_.active && frame.rects.size() == run.rects_at_start &&
            slots_[f].obstacles.empty() && !grid_applies(slots_[f], run.prepared.attrs.para.grid_align) &&
            run.prepared.attrs.para.nested_line_styles.empty() &&
-           !shows_page_number(std::string_view(story_.text).substr(run.start, run.end - run.start));
+           !shows_page_number_in(story_.text, run.start, run.end);
   };
   start.movable = lines > 0 && lines == start.line_count && run.start_frame == st_.frame &&
                   run.start_column == st_.column && !run.forced_seen && run.plain_leading &&

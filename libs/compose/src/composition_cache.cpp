@@ -154,25 +154,30 @@ struct MarkerScan {
 };
 
 // The markers that start in text[from, to) (each read whole, past `to` too).
-MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size_t from = 0,
+MarkerScan scan_markers(const doc::Document& d, const doc::PieceText& text, std::size_t from = 0,
                         std::size_t to = std::string_view::npos) {
   MarkerScan scan;
   // Every marker of interest starts with the byte 0xEE; the search stops at
-  // `to`, not at the end of a long story.
-  const std::string_view within = text.substr(0, std::min(to, text.size()));
-  for (std::size_t i = within.find('\xEE', from); i != std::string_view::npos; i = within.find('\xEE', i + 1)) {
-    std::size_t at = i;
-    char32_t c = utf8::decode(text, at);
-    if (c == kSectionMarker) scan.section = true;
-    if (c == 0xE007 || c == 0xE008) scan.jump = true;
-    if (c >= kFirstVariableMarker && c <= kLastVariableMarker) {
-      scan.variables = true;
-      std::size_t index = c - kFirstVariableMarker;
-      if (index < d.text_variables.size() &&
-          std::holds_alternative<doc::RunningHeader>(d.text_variables[index].kind))
-        scan.running_header = true;
+  // `to`, not at the end of a long story. A marker is one UTF-8 sequence,
+  // which no piece of the text cuts.
+  to = std::min(to, text.size());
+  if (from >= to) return scan;
+  text.for_each_piece_in(from, to - from, [&](std::size_t start, std::string_view within) {
+    for (std::size_t k = within.find('\xEE'); k != std::string_view::npos; k = within.find('\xEE', k + 1)) {
+      const std::string bytes = text.substr(start + k, 4);
+      std::size_t at = 0;
+      char32_t c = utf8::decode(bytes, at);
+      if (c == kSectionMarker) scan.section = true;
+      if (c == 0xE007 || c == 0xE008) scan.jump = true;
+      if (c >= kFirstVariableMarker && c <= kLastVariableMarker) {
+        scan.variables = true;
+        std::size_t index = c - kFirstVariableMarker;
+        if (index < d.text_variables.size() &&
+            std::holds_alternative<doc::RunningHeader>(d.text_variables[index].kind))
+          scan.running_header = true;
+      }
     }
-  }
+  });
   return scan;
 }
 
@@ -183,7 +188,7 @@ bool holds_markers(const MarkerScan& scan) {
 // The markers of the story's text outside what it shares with a text that
 // held none, `agreement` from either end: a marker in the text now takes a
 // byte that changed, and each is three bytes long.
-MarkerScan scan_markers_outside(const doc::Document& d, std::string_view now, const TextAgreement& agreement) {
+MarkerScan scan_markers_outside(const doc::Document& d, const doc::PieceText& now, const TextAgreement& agreement) {
   return scan_markers(d, now, agreement.start - std::min<std::size_t>(agreement.start, 3),
                       now.size() - agreement.end);
 }
@@ -191,7 +196,7 @@ MarkerScan scan_markers_outside(const doc::Document& d, std::string_view now, co
 // The markers of the story's text, read only where it differs from the text
 // of `was`, a story whose text held none. `agreement` is set to what the two
 // texts share from either end.
-MarkerScan scan_changed_markers(const doc::Document& d, std::string_view now, std::string_view was,
+MarkerScan scan_changed_markers(const doc::Document& d, const doc::PieceText& now, const doc::PieceText& was,
                                 TextAgreement& agreement) {
   const std::size_t common = std::min(now.size(), was.size());
   agreement.start = same_bytes(was, now, common, false);

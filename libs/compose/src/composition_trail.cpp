@@ -42,8 +42,8 @@ std::uint64_t run_total(const std::vector<doc::CharRun>& runs) {
 bool bit(const std::vector<bool>& bits, std::size_t i) { return i < bits.size() && bits[i]; }
 
 
-std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) {
-  return doc::count_line_feeds(text.substr(from, to - from));
+std::size_t line_feeds(const doc::PieceText& text, std::size_t from, std::size_t to) {
+  return doc::count_line_feeds(text, from, to);
 }
 
 // The paragraphs of `text` before byte `offset`, counted from a line of
@@ -54,7 +54,7 @@ std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) 
 // of reading the lines of every frame before it; any line that starts at or
 // before the offset gives the right count. Counted from the start when no
 // line serves.
-std::size_t paragraphs_before(const ComposedStory& composed, std::string_view text, std::size_t offset) {
+std::size_t paragraphs_before(const ComposedStory& composed, const doc::PieceText& text, std::size_t offset) {
   const std::vector<ComposedFrame>& frames = composed.frames;
   auto after = std::partition_point(frames.begin(), frames.end(),
                                     [&](const ComposedFrame& f) { return f.text_start <= offset; });
@@ -148,8 +148,8 @@ void ParagraphRanges::append_moved(const ParagraphRanges& from, std::size_t firs
   }
 }
 
-ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, std::string_view was, std::string_view now,
-                                      TextAgreement agreement) {
+ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, const doc::PieceText& was,
+                                      const doc::PieceText& now, TextAgreement agreement) {
   const std::size_t head = agreement.start;
   const std::size_t tail_now = now.size() - agreement.end, tail_was = was.size() - agreement.end;
   // Every range but the last ends at a line feed, in order: the ones that
@@ -207,7 +207,8 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   const doc::Story& was = *trail.story;
   if (was.frames != now.frames || was.direction != now.direction || was.vertical != now.vertical)
     return std::nullopt;
-  const std::string_view a = was.text, b = now.text;
+  const doc::PieceText& a = was.text;
+  const doc::PieceText& b = now.text;
   if (run_total(was.chars) != a.size() || run_total(now.chars) != b.size()) return std::nullopt;
 
   // The bytes both texts share at the start and at the end, with the same
@@ -276,7 +277,7 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   // untouched, and with every later paragraph format unchanged.
   const std::size_t count = now.paras.size();
   point.tail = count;
-  if (const std::size_t feed = b.find('\n', end_now + kTailGuard - 1); feed != std::string_view::npos)
+  if (const std::size_t feed = b.find('\n', end_now + kTailGuard - 1); feed != doc::PieceText::npos)
     point.tail = before_start + line_feeds(b, start, feed + 1);
   point.tail = std::max({point.tail, count - std::min(count, same_paras_end), point.first + 1});
   return point;

@@ -234,8 +234,8 @@ using doc::same_bytes;
 // The byte ranges of the paragraphs of `now` from those of `was`, a text
 // that agrees with it over the given bytes from either end: only the bytes
 // between are searched for line feeds.
-ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, std::string_view was, std::string_view now,
-                                      TextAgreement agreement);
+ParagraphRanges paragraph_ranges_from(const ParagraphRanges& was_ranges, const doc::PieceText& was,
+                                      const doc::PieceText& now, TextAgreement agreement);
 
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing

@@ -297,6 +297,14 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGly
                                                        const doc::HyphenationExceptions& exceptions,
                                                        std::span<const LanguageRun> language_runs,
                                                        const WordHyphenator& hyphenate) {
+  return paragraph_hyphenation_points(chars, text, 0, para, exceptions, language_runs, hyphenate);
+}
+
+std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGlyph> chars, std::string_view text,
+                                                       std::size_t text_start, const doc::ParaProps& para,
+                                                       const doc::HyphenationExceptions& exceptions,
+                                                       std::span<const LanguageRun> language_runs,
+                                                       const WordHyphenator& hyphenate) {
   const std::size_t n = chars.size();
   std::vector<std::uint8_t> points(n, 0);
   if (!para.hyphenate || !hyphenate) return points;
@@ -340,9 +348,10 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGly
     }
     const std::uint8_t code = language_at(language_runs, byte_start);
     if (code == kNoHyphenation) continue;
-    if (byte_end > text.size() || !utf8::is_boundary(text, byte_start) || !utf8::is_boundary(text, byte_end))
+    if (byte_start < text_start || byte_end > text_start + text.size() ||
+        !utf8::is_boundary(text, byte_start - text_start) || !utf8::is_boundary(text, byte_end - text_start))
       continue;
-    ParagraphWord w{word_first, word_end, byte_start, text.substr(byte_start, byte_end - byte_start), code};
+    ParagraphWord w{word_first, word_end, byte_start, text.substr(byte_start - text_start, byte_end - byte_start), code};
     if (!exceptions.empty()) {
       auto it = exceptions.find(lower_case(w.text));
       if (it != exceptions.end()) {

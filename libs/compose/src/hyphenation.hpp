@@ -106,6 +106,13 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGly
                                                        const doc::HyphenationExceptions& exceptions,
                                                        std::span<const LanguageRun> language_runs,
                                                        const WordHyphenator& hyphenate);
+// The same with `text` the bytes of the story text from `text_start` on
+// that the characters' offsets point into (a paragraph's).
+std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGlyph> chars, std::string_view text,
+                                                       std::size_t text_start, const doc::ParaProps& para,
+                                                       const doc::HyphenationExceptions& exceptions,
+                                                       std::span<const LanguageRun> language_runs,
+                                                       const WordHyphenator& hyphenate);
 
 // The cache holds at most this many settings entries (it is emptied before
 // one more is added) and this many words per entry (emptied when passed).

@@ -179,7 +179,7 @@ bool needs_bidi(char32_t c) {
 
 }  // namespace
 
-void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_text, doc::TextDirection direction) {
+void paragraph_bidi_levels(std::span<ShapedGlyph> chars, const doc::PieceText& story_text, doc::TextDirection direction) {
   const bool rtl_paragraph = direction == doc::TextDirection::kRightToLeft;
   bool needed = rtl_paragraph;
   for (const ShapedGlyph& c : chars)
@@ -191,7 +191,8 @@ void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_
     for (ShapedGlyph& c : chars) c.bidi_level = 0;
     return;
   }
-  const std::string text = build_bidi_text(chars, story_text);
+  // Only a paragraph that needs the algorithm reads the text.
+  const std::string text = build_bidi_text(chars, std::string_view(story_text));
   // The algorithm runs on UTF-16; keep where each byte of the text went.
   std::u16string units;
   std::vector<std::int32_t> unit_of_byte(text.size() + 1, 0);
@@ -235,7 +236,32 @@ bool holds_marker_in(std::string_view text, std::size_t from, std::size_t to, ch
   return false;
 }
 
+// The same in a text of pieces: a marker is one UTF-8 sequence, which no
+// piece cuts.
+bool holds_marker_in(const doc::PieceText& text, std::size_t from, std::size_t to, char32_t first, char32_t last) {
+  to = std::min(to, text.size());
+  bool found = false;
+  if (from < to)
+    text.for_each_piece_in(from, to - from, [&](std::size_t start, std::string_view within) {
+      for (std::size_t i = within.find('\xEE'); !found && i != std::string_view::npos; i = within.find('\xEE', i + 1)) {
+        const std::string bytes = text.substr(start + i, 4);
+        std::size_t at = 0;
+        const char32_t c = utf8::decode(bytes, at);
+        found = c >= first && c <= last;
+      }
+    });
+  return found;
+}
+
 }  // namespace
+
+bool holds_variable_marker(const doc::PieceText& text, std::size_t from, std::size_t to) {
+  return holds_marker_in(text, from, to, 0xE100, 0xE1FF);
+}
+
+bool holds_jump_marker(const doc::PieceText& text, std::size_t from, std::size_t to) {
+  return holds_marker_in(text, from, to, 0xE007, 0xE008);
+}
 
 bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
   return holds_marker_in(text, from, to, doc::kFirstTextVariableMarker, doc::kLastTextVariableMarker);
@@ -384,7 +410,7 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
 
 }  // namespace
 
-std::optional<std::uint64_t> shape_window_end(std::string_view story_text, std::uint64_t start, std::uint64_t end,
+std::optional<std::uint64_t> shape_window_end(const doc::PieceText& story_text, std::uint64_t start, std::uint64_t end,
                                               std::uint64_t window) {
   if (end <= start || end - start <= 2 * window) return std::nullopt;
   constexpr std::uint64_t kSpaceSearch = 256;
@@ -405,7 +431,11 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
   out.attrs = std::move(resolved);
   const doc::ParaProps& para = out.attrs.para;
   const doc::CharProps& chars = out.attrs.chars;
-  const std::string_view text = std::string_view(story.text).substr(place.start, place.end - place.start);
+  // Read in place where the paragraph lies in one piece of the text.
+  std::string held;
+  const std::optional<std::string_view> in_place = story.text.view(place.start, place.end - place.start);
+  if (!in_place) held = story.text.substr(place.start, place.end - place.start);
+  const std::string_view text = in_place ? *in_place : std::string_view(held);
 
   const ShapeEnvironment env = shape_environment(prep, place);
   out.drop_cap_length = drop_cap_length(text, para, story.vertical);
@@ -445,7 +475,7 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
       std::optional<DropCapSetup> drop = prepare_drop_cap(trial, drop_input);
       prepare_break_classes(trial, para);
       std::vector<std::uint8_t> points =
-          paragraph_hyphenation_points(trial, story.text, para, prep.exceptions, languages, hyphenate);
+          paragraph_hyphenation_points(trial, text, place.start, para, prep.exceptions, languages, hyphenate);
       const Indents indents{para.left_indent, para.right_indent, para.first_line_indent};
       LineMeasure measure = line_measure_in_column(drop, indents, *place.nested_column);
       TabAdvance tabs = tab_advance_in_column(para.left_indent, para.first_line_indent, drop,
@@ -472,7 +502,7 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
   paragraph_bidi_levels(shaped, story.text, para.direction);
   out.drop_cap = prepare_drop_cap(shaped, drop_input);
   prepare_break_classes(shaped, para);
-  out.points = paragraph_hyphenation_points(shaped, story.text, para, prep.exceptions, languages, hyphenate);
+  out.points = paragraph_hyphenation_points(shaped, text, place.start, para, prep.exceptions, languages, hyphenate);
   out.settings = settings;
   out.chars = std::move(shaped);
   return out;

@@ -81,7 +81,7 @@ inline constexpr int kNestedLineStylePasses = 3;
 // Writes the embedding level of the Unicode bidirectional algorithm into
 // every character (paragraph level from `direction`) and turns mirrorable
 // glyphs to the form their level wants.
-void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_text, doc::TextDirection direction);
+void paragraph_bidi_levels(std::span<ShapedGlyph> chars, const doc::PieceText& story_text, doc::TextDirection direction);
 
 // What stays the same for every paragraph of one story composition.
 struct StoryPrep {
@@ -102,6 +102,9 @@ bool holds_variable_marker(std::string_view text, std::size_t from = 0,
 // Whether a next or previous page number marker (U+E007, U+E008) starts
 // within bytes [from, to) of `text`.
 bool holds_jump_marker(std::string_view text, std::size_t from = 0, std::size_t to = std::string_view::npos);
+// The same in a story's text, read piece by piece.
+bool holds_variable_marker(const doc::PieceText& text, std::size_t from = 0, std::size_t to = std::string_view::npos);
+bool holds_jump_marker(const doc::PieceText& text, std::size_t from = 0, std::size_t to = std::string_view::npos);
 
 // `has_variables`, when given, is known of the text, which is then not
 // looked through for markers.
@@ -143,7 +146,7 @@ inline constexpr std::uint64_t kShapeWindow = std::uint64_t{1} << 16;
 // Where shaping of the paragraph [start, end) stops when at most `window`
 // bytes of it are shaped: after a space near that point or at the next
 // character's start; none when the whole paragraph is to be shaped.
-std::optional<std::uint64_t> shape_window_end(std::string_view story_text, std::uint64_t start, std::uint64_t end,
+std::optional<std::uint64_t> shape_window_end(const doc::PieceText& story_text, std::uint64_t start, std::uint64_t end,
                                               std::uint64_t window);
 
 // A paragraph ready for breaking.

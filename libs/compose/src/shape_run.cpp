@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/story.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "shape_run.hpp"
 #include "shape_util.hpp"
@@ -130,8 +131,8 @@ StyledSet styled(GlyphStyleTable& table, const fonts::FontResolver& resolver, co
 }
 
 void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& styles, std::string_view text,
-                       const Segment& seg, const ShapingContext& ctx, const ShapeEnvironment& env,
-                       GlyphStyleTable& table, std::vector<ShapedGlyph>& out) {
+                       std::uint64_t text_start, const Segment& seg, const ShapingContext& ctx,
+                       const ShapeEnvironment& env, GlyphStyleTable& table, std::vector<ShapedGlyph>& out) {
   StyledSet main = styled(table, resolver, seg.attrs, ctx);
   ShapingContext main_ctx = ctx;
   main_ctx.glyph_fallback = main.fallback;
@@ -144,7 +145,7 @@ void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& s
   static const std::string kEndnote = utf8::encode(doc::kEndnoteMarker);
   bool has_note = piece.find(kFootnote) != std::string_view::npos || piece.find(kEndnote) != std::string_view::npos;
   if (!has_note) {
-    shape_segment(resolver, text, seg.start, seg.end, seg.attrs, main_ctx, main.style, env, out);
+    shape_segment(resolver, text, seg.start, seg.end, seg.attrs, main_ctx, main.style, env, out, text_start);
     return;
   }
   // Reference markers take their own attributes, resolved from the
@@ -163,16 +164,16 @@ void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& s
     std::size_t at = i;
     char32_t c = utf8::decode(text, i);
     if (c != doc::kFootnoteMarker && c != doc::kEndnoteMarker) continue;
-    if (at > stretch) shape_segment(resolver, text, stretch, at, seg.attrs, main_ctx, main.style, env, out);
+    if (at > stretch) shape_segment(resolver, text, stretch, at, seg.attrs, main_ctx, main.style, env, out, text_start);
     std::optional<StyledSet>& set = c == doc::kFootnoteMarker ? foot : endnote;
     const doc::CharFormat& run = c == doc::kFootnoteMarker ? foot_run : end_run;
     if (!set) set = styled(table, resolver, doc::resolve_char_attrs(styles, seg.base, run), ctx);
     ShapingContext c2 = ctx;
     c2.glyph_fallback = set->fallback;
-    shape_segment(resolver, text, at, i, set->attrs, c2, set->style, env, out);
+    shape_segment(resolver, text, at, i, set->attrs, c2, set->style, env, out, text_start);
     stretch = i;
   }
-  if (seg.end > stretch) shape_segment(resolver, text, stretch, seg.end, seg.attrs, main_ctx, main.style, env, out);
+  if (seg.end > stretch) shape_segment(resolver, text, stretch, seg.end, seg.attrs, main_ctx, main.style, env, out, text_start);
 }
 
 // Step 8: tate-chu-yoko groups take one em along a vertical line.
@@ -243,10 +244,28 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
   ShapedRun result;
   result.start = start;
   result.end = end;
-  std::string_view text = story.text;
-  if (end > text.size()) end = text.size();
+  const doc::PieceText& story_text = story.text;
+  if (end > story_text.size()) end = story_text.size();
   if (end <= start) return result;
   result.glyphs.reserve(end - start);
+  // The bytes shaping reads: the run, back to the line feed before it (the
+  // digits' context looks back to the paragraph's start) and a few
+  // characters on either side (the shaping engine's context, five
+  // characters), read in place where they lie in one piece of the text.
+  // Offsets into them are the story's less `text_base`.
+  constexpr std::uint64_t kContextBytes = 32;
+  const std::size_t feed = start == 0 ? doc::PieceText::npos : story_text.rfind('\n', start - 1);
+  std::uint64_t text_base = start - std::min(start, kContextBytes);
+  if (feed != doc::PieceText::npos) text_base = std::min<std::uint64_t>(text_base, feed);
+  else text_base = 0;
+  text_base = doc::normalize_offset(story_text, text_base);
+  std::uint64_t window_end = std::min<std::uint64_t>(story_text.size(), end + kContextBytes);
+  while (window_end < story_text.size() && utf8::is_continuation(static_cast<unsigned char>(story_text[window_end])))
+    ++window_end;
+  std::string held;
+  const std::optional<std::string_view> in_place = story_text.view(text_base, window_end - text_base);
+  if (!in_place) held = story_text.substr(text_base, window_end - text_base);
+  const std::string_view text = in_place ? *in_place : std::string_view(held);
 
   std::vector<OverlaySpan> ranges = style_ranges(story, start, end, overlays);
 
@@ -286,7 +305,9 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
       std::uint64_t part = ps;
       for (std::size_t i = ps; i < pe;) {
         std::size_t at = i;
-        const doc::CompositeFontEntry* e = composite_entry_for_char(*cf, utf8::decode(text, i));
+        std::size_t local = i - text_base;
+        const doc::CompositeFontEntry* e = composite_entry_for_char(*cf, utf8::decode(text, local));
+        i = local + text_base;
         if (at == ps) {
           current = e;
           continue;
@@ -302,9 +323,15 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
     }
   }
 
+  for (Segment& seg : segs) {
+    seg.start -= text_base;
+    seg.end -= text_base;
+  }
   join_leading_marks(segs, text);
 
-  for (const Segment& seg : segs) shape_one_segment(resolver, styles, text, seg, context, env, table, result.glyphs);
+  for (const Segment& seg : segs)
+    shape_one_segment(resolver, styles, text, text_base, seg, context, env, table, result.glyphs);
+  for (ShapedGlyph& g : result.glyphs) g.cluster_start += text_base;
 
   place_tate_chu_yoko(result.glyphs, env.vertical);
   return result;

@@ -115,10 +115,13 @@ ShapedGlyph make_hyphen_glyph(const ShapedGlyph& before);
 
 // ---- the layers below shape_text_run ----
 
-// One segment of one attribute set; appends its glyphs.
+// One segment of one attribute set; appends its glyphs. `text` is the
+// story's text from byte `text_start` on, which the offsets point into;
+// the environment's markers are found by their offsets in the story.
 void shape_segment(const fonts::FontResolver& resolver, std::string_view text, std::uint64_t start,
                    std::uint64_t end, const doc::CharProps& attrs, const ShapingContext& context,
-                   std::uint32_t style, const ShapeEnvironment& environment, std::vector<ShapedGlyph>& out);
+                   std::uint32_t style, const ShapeEnvironment& environment, std::vector<ShapedGlyph>& out,
+                   std::uint64_t text_start = 0);
 
 // One stretch in one face; appends one record per glyph. With a
 // replacement text that text is shaped instead of [start, end) and every

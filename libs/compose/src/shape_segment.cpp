@@ -58,10 +58,17 @@ DigitContext context_before(std::string_view text, std::uint64_t start) {
 
 class SegmentShaper {
  public:
-  SegmentShaper(const fonts::FontResolver& resolver, std::string_view text, const doc::CharProps& attrs,
-                const ShapingContext& context, std::uint32_t style, const ShapeEnvironment& env,
-                std::vector<ShapedGlyph>& out)
-      : resolver_(resolver), text_(text), a_(attrs), ctx_(context), style_(style), env_(env), out_(out) {
+  SegmentShaper(const fonts::FontResolver& resolver, std::string_view text, std::uint64_t text_start,
+                const doc::CharProps& attrs, const ShapingContext& context, std::uint32_t style,
+                const ShapeEnvironment& env, std::vector<ShapedGlyph>& out)
+      : resolver_(resolver),
+        text_(text),
+        text_start_(text_start),
+        a_(attrs),
+        ctx_(context),
+        style_(style),
+        env_(env),
+        out_(out) {
     primary_ = fonts::resolve_font_face(resolver, attrs.font_family, attrs.font_style);
     if (auto l = doc::parse_language(attrs.language)) {
       language_ = *l;
@@ -168,14 +175,14 @@ class SegmentShaper {
     } else if (c == 0xE001) {
       replace(at, after, c, env_.section ? std::string_view(*env_.section) : "Section");
     } else if (c == doc::kFootnoteMarker || c == doc::kEndnoteMarker) {
-      auto it = env_.note_numbers.find(at);
+      auto it = env_.note_numbers.find(text_start_ + at);
       replace(at, after, c, it != env_.note_numbers.end() ? std::string_view(it->second) : "#");
     } else if (c == doc::kCrossRefMarker) {
-      auto it = env_.xref_texts.find(at);
+      auto it = env_.xref_texts.find(text_start_ + at);
       replace(at, after, c, it != env_.xref_texts.end() ? std::string_view(it->second) : "");
     } else if (c == doc::kAnchoredObjectMarker) {
       ShapedGlyph g = make_marker_glyph(primary_, a_, ctx_, style_, at, c);
-      auto it = env_.inline_objects.find(at);
+      auto it = env_.inline_objects.find(text_start_ + at);
       if (it != env_.inline_objects.end() && !it->second.leave_unchanged) size_for_object(g, it->second);
       out_.push_back(std::move(g));
     } else if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) {
@@ -251,6 +258,7 @@ class SegmentShaper {
 
   const fonts::FontResolver& resolver_;
   std::string_view text_;
+  std::uint64_t text_start_ = 0;  // where text_ starts in the story's text
   const doc::CharProps& a_;
   const ShapingContext& ctx_;
   std::uint32_t style_;
@@ -303,9 +311,10 @@ ShapedGlyph make_marker_glyph(const fonts::FontFaceRef& primary, const doc::Char
 
 void shape_segment(const fonts::FontResolver& resolver, std::string_view text, std::uint64_t start,
                    std::uint64_t end, const doc::CharProps& attrs, const ShapingContext& context,
-                   std::uint32_t style, const ShapeEnvironment& environment, std::vector<ShapedGlyph>& out) {
+                   std::uint32_t style, const ShapeEnvironment& environment, std::vector<ShapedGlyph>& out,
+                   std::uint64_t text_start) {
   if (end <= start) return;
-  SegmentShaper(resolver, text, attrs, context, style, environment, out).run(start, end);
+  SegmentShaper(resolver, text, text_start, attrs, context, style, environment, out).run(start, end);
 }
 
 }  // namespace qw::compose

@@ -472,10 +472,10 @@ TEST(CompositionCache, ThreadsShareOneCache) {
 TEST(CompositionCache, MarkersAnEditBringsInAreFoundInTheChangedBytes) {
   struct Case {
     std::string name;
-    std::function<void(std::string&)> edit;
+    std::function<void(doc::PieceText&)> edit;
   };
   auto typing = [](std::size_t at) {
-    return [at](std::string& text) {
+    return [at](doc::PieceText& text) {
       std::string marker;
       utf8::append(marker, 0xE100);
       text.insert(at, marker);
@@ -488,9 +488,8 @@ TEST(CompositionCache, MarkersAnEditBringsInAreFoundInTheChangedBytes) {
       {"a text variable typed in the middle", typing(12)},
       {"a text variable typed at the end", typing(text.size())},
       {"a column break made a text variable by its last bytes",
-       [column_break](std::string& t) {
-         t[column_break + 1] = '\x84';
-         t[column_break + 2] = '\x80';
+       [column_break](doc::PieceText& t) {
+         t.replace(column_break + 1, 2, "\x84\x80");
        }},
   };
   const StoryMapKey entry{5, std::nullopt};

@@ -523,8 +523,7 @@ TEST(IncrementalCompose, ResumePointsReadOnlyTheChangedBytes) {
       {"a text variable", typing(ranges[5].first + 2, doc::marker_text(0xE100)), 5, true},
       {"a section marker made a text variable by its last bytes",
        [section](doc::Story& s) {
-         s.text[section + 1] = '\x84';
-         s.text[section + 2] = '\x80';
+         s.text.replace(section + 1, 2, "\x84\x80");
        },
        3, true},
   };
@@ -945,7 +944,8 @@ TEST(IncrementalCompose, ParagraphRangesFollowTheChangedBytes) {
     const std::size_t end = same_bytes(c.was, c.now, common - start, true);
     const std::vector<doc::ByteRange> want = doc::story_paragraph_ranges(now);
     for (const TextAgreement known : {TextAgreement{start, end}, TextAgreement{start / 2, end / 3}, TextAgreement{}})
-      EXPECT_EQ(paragraph_ranges_from(ParagraphRanges(doc::story_paragraph_ranges(was)), c.was, c.now, known).vec(), want)
+      EXPECT_EQ(paragraph_ranges_from(ParagraphRanges(doc::story_paragraph_ranges(was)), was.text, now.text, known).vec(),
+                want)
           << "agreeing over " << known.start << " and " << known.end;
   }
 }
@@ -980,7 +980,8 @@ TEST(IncrementalCompose, ParagraphRangesTakenOverInChunksReadAsFoundAfresh) {
     const std::size_t common = std::min(text.size(), now.size());
     const std::size_t start = same_bytes(text, now, common, false);
     const std::size_t end = same_bytes(text, now, common - start, true);
-    ParagraphRanges next = paragraph_ranges_from(ranges, text, now, TextAgreement{start, end});
+    ParagraphRanges next =
+        paragraph_ranges_from(ranges, doc::PieceText(text), doc::PieceText(now), TextAgreement{start, end});
     ASSERT_EQ(next.vec(), afresh(now));
     ranges = std::move(next);
     text = std::move(now);

@@ -1,14 +1,11 @@
 #include "qw/doc/lookup.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
-#include "qw/doc/text_reserve.hpp"
-#include "story_copy.hpp"
 
 namespace qw::doc {
 namespace {
@@ -33,26 +30,9 @@ void collect_ids_at(const Item& item, std::vector<ItemId>& out, int depth) {
     for (const ItemRef& child : group->items) collect_ids_at(*child, out, depth + 1);
 }
 
-// Room for what a keystroke or an input method inserts; a larger insertion
-// grows the text as usual.
-constexpr std::size_t kTextRoom = 256;
-
-// The capacity a copied text asks for. A long text is copied again on
-// nearly every keystroke (the undo snapshot shares the one before), one
-// byte longer each time: rounded up to a step of about a sixty-fourth of
-// its size, each copy asks for the size the one freed before it had and
-// gets its memory back, instead of memory the system maps afresh (for a
-// book's text, faulting in megabytes took longer than copying them).
-std::size_t copied_text_capacity(std::size_t size) {
-  const std::size_t wanted = size + kTextRoom;
-  if (size < (std::size_t{1} << 20)) return wanted;
-  const std::size_t step = std::bit_floor(size / 64);
-  return (wanted + step - 1) / step * step;
-}
-
-// The copy of a shared story made for an edit: its text with room after
-// it, in the memory of a long text let go of before when one fits.
-Story clone_story(const Story& s) { return story_with_text(s, copied_story_text(s.text, s.text.size(), {})); }
+// The copy of a shared story made for an edit: every member shared with
+// the story it was copied from, its text's pieces too, until edited.
+Story clone_story(const Story& s) { return s; }
 
 void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
                        int depth) {
@@ -111,8 +91,8 @@ Transform parent_transform_along(const Document& doc, const Location& loc) {
 
 // Members are copied one by one: a member added to the story must be copied
 // here too, which the size check below asks for.
-static_assert(sizeof(Story) == 112, "a member added to Story must be copied in story_with_text");
-Story story_with_text(const Story& s, std::string text) {
+static_assert(sizeof(Story) == 96, "a member added to Story must be copied in story_with_text");
+Story story_with_text(const Story& s, PieceText text) {
   Story out;
   out.id = s.id;
   out.text = std::move(text);
@@ -124,18 +104,6 @@ Story story_with_text(const Story& s, std::string text) {
   out.rev = s.rev;
   out.extras = s.extras;
   return out;
-}
-
-// A shared story is copied for an edit, mostly a keystroke: with room after
-// its text, the insertion moves only the text after it, instead of the whole
-// text once more into a larger buffer (a book's story is megabytes).
-std::string copied_story_text(std::string_view text, std::size_t at, std::string_view inserted) {
-  at = std::min(at, text.size());
-  std::string copy = text_with_capacity(copied_text_capacity(text.size() + inserted.size()));
-  copy.append(text.substr(0, at));
-  copy.append(inserted);
-  copy.append(text.substr(at));
-  return copy;
 }
 
 Story& story_make_mut(StoryRef& slot) {

@@ -12,7 +12,6 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/typed_text.hpp"
-#include "story_copy.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/strokes.hpp"
@@ -49,6 +48,18 @@ void scan_markers(std::string_view text, char32_t marker, std::size_t from, std:
     }
     i = j + 1;
   }
+}
+
+// The same in a text of pieces: a marker is one UTF-8 sequence, which no
+// piece cuts, so each piece is scanned on its own.
+template <class Hit>
+void scan_markers(const PieceText& text, char32_t marker, std::size_t from, std::size_t to, Hit&& hit) {
+  to = std::min(to, text.size());
+  if (from >= to) return;
+  bool go = true;
+  text.for_each_piece_in(from, to - from, [&](std::size_t at, std::string_view bytes) {
+    if (go) scan_markers(bytes, marker, 0, bytes.size(), [&](std::size_t k) { return go = hit(at + k); });
+  });
 }
 
 // The five list kinds that carry no text of their own, in the order in
@@ -163,6 +174,19 @@ std::size_t normalize_offset(std::string_view text, std::size_t offset) {
   return utf8::clamp_back(text, offset);
 }
 
+std::size_t normalize_offset(const PieceText& text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  while (offset > 0 && utf8::is_continuation(static_cast<unsigned char>(text[offset]))) --offset;
+  return offset;
+}
+
+std::size_t count_line_feeds(const PieceText& text, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  if (from < to)
+    text.for_each_piece_in(from, to - from, [&](std::size_t, std::string_view bytes) { n += count_line_feeds(bytes); });
+  return n;
+}
+
 std::size_t count_line_feeds(std::string_view text) {
   // Line feeds are found by memchr, which skips the bytes between them
   // many at a time: a book's text is counted on every keystroke.
@@ -173,29 +197,30 @@ std::size_t count_line_feeds(std::string_view text) {
 
 std::vector<ByteRange> story_paragraph_ranges(const Story& story) {
   std::vector<ByteRange> out;
-  std::string_view t = story.text;
   // A paragraph format stands for each paragraph, so the formats give the
   // count without a pass over the text: a count a byte at a time over a
   // book's text was most of a keystroke's recomposition.
   out.reserve(std::max<std::size_t>(story.paras.size(), 1));
   std::size_t start = 0;
-  while (true) {
-    std::size_t lf = t.find('\n', start);
-    if (lf == std::string_view::npos) break;
-    out.emplace_back(start, lf);
-    start = lf + 1;
-  }
-  out.emplace_back(start, t.size());
+  story.text.for_each_piece_in(0, story.text.size(), [&](std::size_t at, std::string_view bytes) {
+    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1)) {
+      out.emplace_back(start, at + lf);
+      start = at + lf + 1;
+    }
+  });
+  out.emplace_back(start, story.text.size());
   return out;
 }
 
 std::size_t paragraph_index_at(const Story& story, std::size_t offset) {
-  std::size_t p = normalize_offset(story.text, offset);
-  return count_line_feeds(std::string_view(story.text).substr(0, p));
+  return count_line_feeds(story.text, 0, normalize_offset(story.text, offset));
 }
 
-std::size_t count_marker_in(std::string_view text, char32_t marker, std::size_t from,
-                            std::size_t to) {
+namespace {
+
+// The marker readers for a text of either kind.
+template <class Text>
+std::size_t count_marker(const Text& text, char32_t marker, std::size_t from, std::size_t to) {
   std::size_t n = 0;
   scan_markers(text, marker, from, to, [&](std::size_t) {
     ++n;
@@ -204,8 +229,8 @@ std::size_t count_marker_in(std::string_view text, char32_t marker, std::size_t 
   return n;
 }
 
-std::optional<std::size_t> find_marker_in(std::string_view text, char32_t marker,
-                                          std::size_t from, std::size_t to) {
+template <class Text>
+std::optional<std::size_t> find_marker(const Text& text, char32_t marker, std::size_t from, std::size_t to) {
   std::optional<std::size_t> found;
   scan_markers(text, marker, from, to, [&](std::size_t at) {
     found = at;
@@ -214,14 +239,39 @@ std::optional<std::size_t> find_marker_in(std::string_view text, char32_t marker
   return found;
 }
 
-std::vector<std::size_t> marker_offsets_in(std::string_view text, char32_t marker,
-                                           std::size_t from, std::size_t to) {
+template <class Text>
+std::vector<std::size_t> marker_offsets(const Text& text, char32_t marker, std::size_t from, std::size_t to) {
   std::vector<std::size_t> out;
   scan_markers(text, marker, from, to, [&](std::size_t at) {
     out.push_back(at);
     return true;
   });
   return out;
+}
+
+}  // namespace
+
+std::size_t count_marker_in(const PieceText& text, char32_t marker, std::size_t from, std::size_t to) {
+  return count_marker(text, marker, from, to);
+}
+std::size_t count_marker_in(std::string_view text, char32_t marker, std::size_t from, std::size_t to) {
+  return count_marker(text, marker, from, to);
+}
+std::optional<std::size_t> find_marker_in(const PieceText& text, char32_t marker, std::size_t from,
+                                          std::size_t to) {
+  return find_marker(text, marker, from, to);
+}
+std::optional<std::size_t> find_marker_in(std::string_view text, char32_t marker, std::size_t from,
+                                          std::size_t to) {
+  return find_marker(text, marker, from, to);
+}
+std::vector<std::size_t> marker_offsets_in(const PieceText& text, char32_t marker, std::size_t from,
+                                           std::size_t to) {
+  return marker_offsets(text, marker, from, to);
+}
+std::vector<std::size_t> marker_offsets_in(std::string_view text, char32_t marker, std::size_t from,
+                                           std::size_t to) {
+  return marker_offsets(text, marker, from, to);
 }
 
 std::size_t count_markers_before(const Story& story, char32_t marker, std::size_t offset) {
@@ -407,7 +457,9 @@ void insert_text_into(StoryRef& slot, std::size_t offset, std::string_view text)
   const Story& was = *slot;
   const std::size_t p = normalize_offset(was.text, offset);
   const Shared<CharFormat> format = run_format_record_at(was, p);
-  Story story = story_with_text(was, copied_story_text(was.text, p, text));
+  PieceText typed = was.text;
+  typed.insert(p, text);
+  Story story = story_with_text(was, std::move(typed));
   runs_take_inserted_bytes(story, p, text.size(), format);
   slot = StoryRef(std::move(story));
   // As insert_text_at: any line feed it adds lies at the edit or after it,

@@ -50,7 +50,7 @@ std::optional<json::Value> story_summary(const Document& doc, StoryId id) {
   v.set("paragraphs", json::Value(static_cast<std::uint64_t>(story->paras.size())));
   v.set("frames", json::Value(std::move(frames)));
   v.set("vertical", json::Value(story->vertical));
-  v.set("text", json::Value(story->text));
+  v.set("text", json::Value(story->text.flat()));
   return v;
 }
 

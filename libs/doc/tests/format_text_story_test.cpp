@@ -527,7 +527,7 @@ TEST(FormatTextStory, ContentTextAndFingerprint) {
   EXPECT_EQ(story_content_text(odd).value(), with_null);
   EXPECT_EQ(story_fingerprint(odd), json::fnv1a_64_hex(with_null));
   Story odd_edited = odd;
-  odd_edited.text[0] = 'b';
+  odd_edited.text.replace(0, 1, "b");
   EXPECT_NE(story_fingerprint(odd_edited), story_fingerprint(odd));
 }
 

@@ -180,9 +180,9 @@ TEST(StorySharing, DocumentTextOutOfProportionIsRefused) {
 }
 
 // A shared story made editable is copied whole, every member included and
-// its records shared, with room after its text: a keystroke then goes in
-// place, and the snapshot that shared it keeps its text.
-TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
+// its records shared, its text's pieces too: keystrokes then go into the
+// copy, and the snapshot that shared it keeps its text.
+TEST(StorySharing, EditableCopyIsTheSameStoryTypedApartFromTheSnapshot) {
   Story s = new_story_with_text(7, lines(50), styled("Body"));
   s.frames = {11, 12};
   s.direction = TextDirection::kRightToLeft;
@@ -218,9 +218,7 @@ TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
   EXPECT_TRUE(snapshot.stories.at(StoryId(7))->extras->tables.at(3)->rows.empty());
   EXPECT_EQ(story_table_mut(*edited, 3), table);  // its own now: edited in place
 
-  const char* text = edited->text.data();
   for (std::size_t at : {3u, 4u, 200u}) insert_text_at(*edited, at, "x");
-  EXPECT_EQ(edited->text.data(), text);
   EXPECT_EQ(edited->text.size(), s.text.size() + 3);
   EXPECT_EQ(snapshot.stories.at(StoryId(7))->text, lines(50));
   // Not shared any more: edited where it stands.

@@ -23,7 +23,7 @@ void set_text(Table& t, std::size_t r, std::size_t c, std::string_view text) {
 
 std::string text_of(const Table& t, std::size_t r, std::size_t c) {
   const Cell* cell = table_cell(t, r, c);
-  return cell ? cell->text.text : "<none>";
+  return cell ? cell->text.text.flat() : "<none>";
 }
 
 TEST(TableModel, NewTableAndDefaults) {

@@ -85,11 +85,19 @@ CommandResult cmd_type_selection_attrs(Engine& engine, const engine::DeclaredVie
   if (!format) return fail(format.error());
   const doc::CharProps chars = doc::resolve_char_attrs(*document.styles, resolved.chars, *format);
 
+  // Read in place where the selection lies in one piece of the text.
   std::string_view selected;
+  std::string held;
   if (range.start <= range.end && range.end <= text->text.size() &&
       doc::normalize_offset(text->text, range.start) == range.start &&
-      doc::normalize_offset(text->text, range.end) == range.end)
-    selected = std::string_view(text->text).substr(range.start, range.end - range.start);
+      doc::normalize_offset(text->text, range.end) == range.end) {
+    if (const std::optional<std::string_view> in_place = text->text.view(range.start, range.end - range.start)) {
+      selected = *in_place;
+    } else {
+      held = text->text.substr(range.start, range.end - range.start);
+      selected = held;
+    }
+  }
 
   return json::Value::object({
       {"charOverrides", static_cast<std::uint64_t>(doc::count_char_attrs(format->over))},

@@ -16,23 +16,24 @@ namespace {
 
 // The bytes where `was` differs from `now`, when they are few enough to be
 // worth keeping instead of the whole text.
-std::optional<TextLeftOut> text_difference(StoryId story, std::string_view was, std::string_view now) {
+std::optional<TextLeftOut> text_difference(StoryId story, const doc::PieceText& was, const doc::PieceText& now) {
   const std::size_t common = std::min(was.size(), now.size());
   const std::size_t start = doc::same_bytes(was, now, common, false);
   const std::size_t end = doc::same_bytes(was, now, common - start, true);
   const std::size_t differing = was.size() - start - end;
   if (differing > was.size() / 4) return std::nullopt;
-  return TextLeftOut{story, start, now.size() - start - end, now.size(), std::string(was.substr(start, differing))};
+  return TextLeftOut{story, start, now.size() - start - end, now.size(), was.substr(start, differing)};
 }
 
 // The same difference as the edit that led from `was` to `now` tells it:
 // no byte of either text is read but those it replaced.
-std::optional<TextLeftOut> told_difference(const TextEditNote& edit, std::string_view was, std::string_view now) {
+std::optional<TextLeftOut> told_difference(const TextEditNote& edit, const doc::PieceText& was,
+                                           const doc::PieceText& now) {
   if (edit.at > was.size() || edit.removed > was.size() - edit.at ||
       now.size() != was.size() - edit.removed + edit.inserted)
     return std::nullopt;
   if (edit.removed > was.size() / 4) return std::nullopt;
-  return TextLeftOut{edit.story, edit.at, edit.inserted, now.size(), std::string(was.substr(edit.at, edit.removed))};
+  return TextLeftOut{edit.story, edit.at, edit.inserted, now.size(), was.substr(edit.at, edit.removed)};
 }
 
 // The entry below a newly pushed one leaves out the long texts it differs
@@ -63,7 +64,7 @@ void leave_out_long_texts(UndoList& list, std::size_t at, const DocumentRef& abo
   doc::Document thin = was;
   for (const TextLeftOut& text : left_out) {
     doc::StoryRef& slot = thin.stories.at(text.story);
-    slot = doc::StoryRef(doc::story_with_text(*slot, std::string()));
+    slot = doc::StoryRef(doc::story_with_text(*slot, doc::PieceText()));
   }
   UndoEntry& edited = list.edit(at);
   edited.document = std::make_shared<const doc::Document>(std::move(thin));
@@ -89,12 +90,10 @@ DocumentRef whole_document(const UndoEntry& entry, const doc::Document& above) {
     if (now == above.stories.end() || thin == whole.stories.end() || now->second->text.size() != text.above_size ||
         text.at + text.above_length > text.above_size)
       located_fault("an undo step's text no longer fits the step above it");
-    const std::string_view source = now->second->text;
-    std::string restored;
-    restored.reserve(text.above_size - text.above_length + text.bytes.size());
-    restored.append(source.substr(0, text.at));
-    restored.append(text.bytes);
-    restored.append(source.substr(text.at + text.above_length));
+    // The text above with its differing bytes put back: it shares every
+    // piece the step did not touch.
+    doc::PieceText restored = now->second->text;
+    restored.replace(text.at, text.above_length, text.bytes);
     thin->second = doc::StoryRef(doc::story_with_text(*thin->second, std::move(restored)));
   }
   return std::make_shared<const doc::Document>(std::move(whole));

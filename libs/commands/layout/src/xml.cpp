@@ -534,7 +534,7 @@ void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& pla
       for (;;) {
         const std::size_t lf = text.find('\n', from);
         if (!story.paras.empty()) story.text += '\n';
-        story.text.append(text, from, lf == std::string::npos ? std::string::npos : lf - from);
+        story.text.append(std::string_view(text).substr(from, lf == std::string::npos ? std::string::npos : lf - from));
         story.paras.push_back(format);
         if (lf == std::string::npos) break;
         from = lf + 1;

@@ -64,7 +64,11 @@ void add_once(std::vector<std::string>& list, std::string item) {
 ParagraphFindings read_paragraph(const doc::Document& d, const doc::Story& story, const doc::ParaFormat& format,
                                  std::uint64_t start, std::uint64_t end, compose::RunCursor& runs) {
   ParagraphFindings found;
-  const std::string_view text = std::string_view(story.text).substr(start, end - start);
+  // Read in place where the paragraph lies in one piece of the text.
+  std::string held;
+  const std::optional<std::string_view> in_place = story.text.view(start, end - start);
+  if (!in_place) held = story.text.substr(start, end - start);
+  const std::string_view text = in_place ? *in_place : std::string_view(held);
   const doc::ResolvedParagraph para = doc::resolve_paragraph_attrs(*d.styles, format);
   compose::paragraph_font_families(d, story, para, start, end, runs, found.families);
   const bool rtl = has_rtl(text);
@@ -180,7 +184,8 @@ bool read_changes(const doc::Document& d, const doc::StoryRef& ref, StoryParagra
   const doc::Story& was = *f.story;
   const doc::Story& now = *ref;
   if (!f.whole || f.styles != d.styles.ptr() || was.paras.size() != f.paragraphs.size()) return false;
-  const std::string_view old_text = was.text, text = now.text;
+  const doc::PieceText& old_text = was.text;
+  const doc::PieceText& text = now.text;
   const std::size_t common = std::min(old_text.size(), text.size());
   const std::size_t same_start = doc::same_bytes(old_text, text, common, false);
   const std::size_t same_end = doc::same_bytes(old_text, text, common - same_start, true);
@@ -216,12 +221,12 @@ bool read_changes(const doc::Document& d, const doc::StoryRef& ref, StoryParagra
   const std::uint64_t end = text.size() - (old_text.size() - old_end);
   const std::uint64_t stop = kept_tail ? end - 1 : end;
   if (start > stop || (kept_tail && text[stop] != '\n')) return false;
-  const std::string_view changed = text.substr(0, stop);
   std::vector<ParagraphFindings> middle;
   compose::RunCursor runs;
   for (std::uint64_t at = start;;) {
-    const std::size_t lf = changed.find('\n', at);
-    const std::uint64_t para_end = lf == std::string_view::npos ? stop : lf;
+    // The next line feed before `stop`, if any.
+    const std::size_t lf = at < stop ? text.find('\n', at) : doc::PieceText::npos;
+    const std::uint64_t para_end = lf == doc::PieceText::npos || lf >= stop ? stop : lf;
     const std::size_t index = kept_head + middle.size();
     if (index + kept_tail >= count) return false;
     middle.push_back(read_paragraph(d, now, now.paras[index], at, para_end, runs));

@@ -49,7 +49,7 @@ class FootnoteCaret : public ::testing::Test {
   // The text of the story's footnote `id`; "(none)" when it has none.
   std::string note(std::uint64_t id) {
     const doc::Story* text = doc::text_target(doc(), story_, doc::FootnoteTextTarget{id});
-    return text ? text->text : "(none)";
+    return text ? text->text.flat() : "(none)";
   }
 
   engine::Engine engine_ = make_engine();

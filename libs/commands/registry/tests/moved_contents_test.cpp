@@ -42,7 +42,7 @@ struct Book {
   }
   std::string story_text(std::uint64_t story) {
     const doc::Story* s = doc::story_by_id(doc(), StoryId(story));
-    return s ? s->text : "(no story)";
+    return s ? s->text.flat() : "(no story)";
   }
 };
 

@@ -41,7 +41,7 @@ json::Value cell_to_value(const doc::Table& table, std::size_t row, std::size_t 
       {"row", row},
       {"rowSpan", std::max<std::uint32_t>(cell->row_span, 1)},
       {"style", cell->style},
-      {"text", cell->text.text},
+      {"text", cell->text.text.flat()},
       {"vj", vj_name(cell->vj)},
   });
   // A graphic cell names the asset it shows, so that placing one is seen.

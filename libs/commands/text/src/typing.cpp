@@ -52,6 +52,19 @@ char32_t char_before(std::string_view text, std::size_t offset) {
   return char_at(text, prev_char_boundary(text, offset));
 }
 
+// The same in a story's text, reading the few bytes of the character
+// only: typing reads no more of a book's text than where it types.
+char32_t char_at(const doc::PieceText& text, std::size_t offset) {
+  if (offset >= text.size()) return 0;
+  return char_at(std::string_view(text.substr(offset, 4)), 0);
+}
+
+char32_t char_before(const doc::PieceText& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::size_t from = offset - std::min<std::size_t>(offset, 4);
+  return char_before(std::string_view(text.substr(from, offset - from)), offset - from);
+}
+
 // The language in force at `offset`: the paragraph's resolved attributes
 // with the run there laid over them.
 std::string language_at(const doc::Document& document, const doc::Story& story, std::size_t offset) {

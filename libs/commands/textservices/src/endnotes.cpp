@@ -96,7 +96,7 @@ CommandResult cmd_endnote_list(Engine& engine, const engine::DeclaredView&) {
       rows.push_back({number, json::Value::object({{"story", id.value},
                                                       {"id", story.extras->endnotes[i]->id},
                                                       {"number", number},
-                                                      {"text", story.extras->endnotes[i]->text.text}})});
+                                                      {"text", story.extras->endnotes[i]->text.text.flat()}})});
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });

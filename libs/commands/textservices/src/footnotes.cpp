@@ -83,7 +83,7 @@ CommandResult cmd_footnote_list(Engine& engine, const engine::DeclaredView& para
                                     {"id", note.id},
                                     {"index", i},
                                     {"anchor", at ? json::Value(*at) : json::Value()},
-                                    {"text", note.text.text}}));
+                                    {"text", note.text.text.flat()}}));
     }
   }
   return out;

@@ -111,7 +111,7 @@ class StoryEditor : public ::testing::Test {
   std::string story_text() {
     const engine::DocumentSlot* slot = engine::active_slot(panel.state.engine);
     const doc::Story* s = slot ? doc::story_by_id(*slot->document, StoryId{story}) : nullptr;
-    return s ? s->text : "?";
+    return s ? s->text.flat() : "?";
   }
   std::optional<std::string> shown(std::string_view name) {
     std::optional<WidgetRect> r = panel.widget(name);

@@ -26,7 +26,6 @@ char32_t label_char(char32_t c) {
 std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame, std::string_view language) {
   auto story = document.stories.find(frame.story);
   if (story == document.stories.end()) return std::string(translate_ui_text(language, "<text frame>"));
-  const std::string_view text = story->second->text;
   std::u32string label, word;
   bool more = false;
   // Adds the word that just ended; false once the label is full.
@@ -43,19 +42,23 @@ std::string text_frame_label(const doc::Document& document, const doc::TextFrame
     word.clear();
     return true;
   };
-  std::size_t i = 0;
-  while (i < text.size() && !more) {
-    const char32_t c = label_char(utf8::decode(text, i));
-    if (utf8::is_white_space(c)) {
-      if (!word.empty() && !take_word()) break;
-    } else if (label.empty() && word.size() == kLabelChars) {
-      // The first word alone is longer than the label: cut.
-      label = std::move(word);
-      more = true;
-    } else {
-      word.push_back(c);
+  // Read from the start, piece by piece (no character lies across two),
+  // until the label is full: a book's text is not read whole for it.
+  story->second->text.for_each_piece([&](std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && !more) {
+      const char32_t c = label_char(utf8::decode(text, i));
+      if (utf8::is_white_space(c)) {
+        if (!word.empty() && !take_word()) break;
+      } else if (label.empty() && word.size() == kLabelChars) {
+        // The first word alone is longer than the label: cut.
+        label = std::move(word);
+        more = true;
+      } else {
+        word.push_back(c);
+      }
     }
-  }
+  });
   if (!more && !word.empty()) take_word();
   if (label.empty()) return std::string(translate_ui_text(language, "<text frame>"));
   std::string out = "<" + utf8::from_u32(label);

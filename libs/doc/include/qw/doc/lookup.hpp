@@ -23,7 +23,7 @@ namespace qw::doc {
 Story& story_make_mut(StoryRef& slot);
 // A copy of a story with another text in place of its own, so that a long
 // text is not copied only to be replaced.
-Story story_with_text(const Story& s, std::string text);
+Story story_with_text(const Story& s, PieceText text);
 Item& item_make_mut(ItemRef& slot);
 Styles& styles_make_mut(Document& doc);
 // The spread list a SpreadRef names.

@@ -22,6 +22,7 @@
 #include "qw/base/small_vector.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/para_attrs.hpp"
+#include "qw/doc/piece_text.hpp"
 #include "qw/doc/text_enums.hpp"
 
 namespace qw::doc {
@@ -137,7 +138,9 @@ const qw::SharedVector<CharRun>& new_story_runs();
 struct Story {
   static constexpr std::string_view kRecordName = "struct Story";
   std::uint64_t id = 0;  // 0 for a slice and for the story of a note
-  std::string text;      // paragraphs separated by line feeds
+  // Paragraphs separated by line feeds, in pieces its copies share: a
+  // keystroke copies the piece it touches.
+  PieceText text;
   // Shared between snapshots until edited: a keystroke copies neither.
   // Paragraphs of one format hold one record.
   qw::SharedList<ParaFormat> paras = new_story_paras();
@@ -152,20 +155,6 @@ struct Story {
 };
 
 }  // namespace qw::doc
-
-namespace qw {
-
-// Stories are made in one block with their count, by an allocator that
-// hands a long text's memory to the reserve of long texts
-// (qw/doc/text_reserve.hpp) when the last snapshot lets go of the story.
-template <>
-struct SharedRecordMaker<doc::Story> {
-  static std::shared_ptr<doc::Story> make();
-  static std::shared_ptr<doc::Story> make(const doc::Story& story);
-  static std::shared_ptr<doc::Story> make(doc::Story&& story);
-};
-
-}  // namespace qw
 
 namespace qw::doc {
 

@@ -44,6 +44,7 @@ Shared<ParaFormat> without_table(const Shared<ParaFormat>& format);
 
 // The offset clamped to the text and moved back to a character start.
 std::size_t normalize_offset(std::string_view text, std::size_t offset);
+std::size_t normalize_offset(const PieceText& text, std::size_t offset);
 // One range per paragraph, without its line feed.
 std::vector<ByteRange> story_paragraph_ranges(const Story& story);
 std::size_t paragraph_index_at(const Story& story, std::size_t offset);
@@ -52,12 +53,19 @@ std::size_t count_markers_before(const Story& story, char32_t marker, std::size_
 // Occurrences of the marker in text[from, to).
 std::size_t count_marker_in(std::string_view text, char32_t marker, std::size_t from,
                             std::size_t to);
+std::size_t count_marker_in(const PieceText& text, char32_t marker, std::size_t from, std::size_t to);
 // The first byte of the first marker in text[from, to).
 std::optional<std::size_t> find_marker_in(std::string_view text, char32_t marker,
                                           std::size_t from, std::size_t to);
+std::optional<std::size_t> find_marker_in(const PieceText& text, char32_t marker, std::size_t from,
+                                          std::size_t to);
 std::vector<std::size_t> marker_offsets_in(std::string_view text, char32_t marker,
                                            std::size_t from, std::size_t to);
+std::vector<std::size_t> marker_offsets_in(const PieceText& text, char32_t marker, std::size_t from,
+                                           std::size_t to);
 std::size_t count_line_feeds(std::string_view text);
+// The line feeds in text[from, to), read piece by piece.
+std::size_t count_line_feeds(const PieceText& text, std::size_t from, std::size_t to);
 // The three UTF-8 bytes of a marker or break character.
 std::string marker_text(char32_t marker);
 // The format text inserted at the offset takes: the run holding it, the

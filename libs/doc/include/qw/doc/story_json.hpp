@@ -13,6 +13,23 @@
 #include "qw/doc/story.hpp"
 #include "qw/doc/table_json.hpp"
 
+namespace qw::json {
+
+// A story's text is one JSON string, as a string member is.
+template <>
+struct Codec<doc::PieceText> {
+  static Status read(Value& v, doc::PieceText& out, const ReadContext& ctx) {
+    std::string s;
+    if (auto r = Codec<std::string>::read(v, s, ctx); !r) return r;
+    out = std::move(s);
+    return detail::ok();
+  }
+  static void write(Writer& w, const doc::PieceText& x) { w.string(x.flat()); }
+  static Value to_value(const doc::PieceText& x) { return Value(x.flat()); }
+};
+
+}  // namespace qw::json
+
 namespace qw::doc {
 
 // `style` required; `over` left out when it sets nothing.
