@@ -256,7 +256,7 @@ bool holds_marker_in(const doc::PieceText& text, std::size_t from, std::size_t t
 }  // namespace
 
 bool holds_variable_marker(const doc::PieceText& text, std::size_t from, std::size_t to) {
-  return holds_marker_in(text, from, to, 0xE100, 0xE1FF);
+  return holds_marker_in(text, from, to, doc::kFirstTextVariableMarker, doc::kLastTextVariableMarker);
 }
 
 bool holds_jump_marker(const doc::PieceText& text, std::size_t from, std::size_t to) {
