@@ -2,7 +2,11 @@
 
 #include "cli_test_support.hpp"
 #include "qw/cli/perf.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/piece_text.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::cli {
 namespace {
@@ -238,6 +242,57 @@ TEST(PerfDocument, OneStoryBookFlowsThroughEveryPageAndFits) {
   const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, *d, d->stories.begin()->first);
   EXPECT_FALSE(composed->overset);
   EXPECT_EQ(composed->frames.size(), 12u);
+}
+
+// Keys typed, deleted and undone in the middle of the book, each followed
+// by the composition of the spread in view as the desktop draws it, read
+// the bytes at the caret and the pieces they change: none joins the
+// story's whole text into one string.
+TEST(PerfDocument, KeysInTheOneStoryBookJoinNoWholeText) {
+  auto built = build_one_story_book(60, 4700);
+  ASSERT_TRUE(built) << built.error();
+  const StoryId id = built->stories.begin()->first;
+  ASSERT_GE(built->stories.begin()->second->text.piece_count(), 3u);
+  const std::size_t at = built->stories.begin()->second->text.size() / 2;
+  compose::CompositionCacheRef cache = compose_all_stories_cold(*built, 1);
+  const compose::ComposedStoryRef cold = compose::compose_story_cached(*cache, *built, id);
+  std::uint64_t view = cold->frames.back().frame_id;
+  for (std::size_t i = 0; i + 1 < cold->frames.size(); ++i)
+    if (cold->frames[i].text_end > at) {
+      view = cold->frames[i + 1].frame_id;
+      break;
+    }
+  engine::Engine engine = commands::make_engine();
+  engine.composition_cache = cache;
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(*built), std::nullopt));
+  ASSERT_TRUE(engine::execute_command(engine, "text.select",
+                                      json::Value::object({{"story", id.value}, {"anchor", at}, {"focus", at}})));
+  struct Key {
+    std::string_view command;
+    json::Value params;
+  };
+  const Key keys[] = {
+      {"text.insert", json::Value::object({{"text", "x"}, {"raw", true}})},
+      {"text.insert", json::Value::object({{"text", " "}, {"raw", true}})},
+      {"text.insert", json::Value::object({{"text", "word"}, {"raw", true}})},
+      {"text.delete", json::Value::empty_object()},
+      {"text.delete", json::Value::object({{"forward", true}})},
+      {"text.delete", json::Value::object({{"word", true}})},
+      {"text.delete", json::Value::object({{"forward", true}, {"word", true}})},
+      {"text.insert", json::Value::object({{"text", "\n"}, {"raw", true}})},
+      {"text.delete", json::Value::empty_object()},
+      {"edit.undo", json::Value::empty_object()},
+      {"edit.redo", json::Value::empty_object()},
+  };
+  const std::uint64_t joins = doc::piece_text_joins();
+  for (int round = 0; round < 3; ++round)
+    for (const Key& key : keys) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", key " << (&key - keys) << ": " << key.command);
+      auto r = engine::execute_command(engine, key.command, key.params);
+      ASSERT_TRUE(r) << r.error().display();
+      (void)compose::compose_story_through(*cache, *engine.slots[0].document, id, view);
+      EXPECT_EQ(doc::piece_text_joins(), joins);
+    }
 }
 
 }  // namespace

@@ -297,13 +297,25 @@ bool is_break_char(char32_t c) {
          c == kEvenPageBreak;
 }
 
-std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in_range(
-    std::string_view text, const SharedList<ParaFormat>& paras, std::size_t paragraph,
-    std::size_t start, std::size_t end) {
+namespace {
+
+template <class Text>
+std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in(const Text& text,
+                                                                     const SharedList<ParaFormat>& paras,
+                                                                     std::size_t paragraph, std::size_t start,
+                                                                     std::size_t end) {
   if (paragraph >= paras.size() || !paras[paragraph].table) return std::nullopt;
   auto at = find_marker_in(text, kTableMarker, start, end);
   if (!at) return std::nullopt;
   return std::make_pair(*at, *paras[paragraph].table);
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in_range(
+    std::string_view text, const SharedList<ParaFormat>& paras, std::size_t paragraph,
+    std::size_t start, std::size_t end) {
+  return table_anchor_in(text, paras, paragraph, start, end);
 }
 
 // ---- editing ----
@@ -498,20 +510,24 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
   const std::size_t s = normalize_offset(story.text, start);
   const std::size_t e = normalize_offset(story.text, end);
   if (s >= e) return;
-  std::string_view text = story.text;
+  // Read in pieces: a Backspace in a book reads the bytes it deletes and
+  // the markers around them, not a copy of the whole text.
+  const PieceText& text = story.text;
 
   for_each_marker_list([&](char32_t marker, auto StoryExtras::*list) {
     if (std::size_t u = count_marker_in(text, marker, s, e))
       erase_range((story.extras.mut().*list).mut(), count_marker_in(text, marker, 0, s), u);
   });
 
-  const std::size_t P = paragraph_index_at(story, s);
-  const std::size_t n = count_line_feeds(text.substr(s, e - s));
+  // The paragraph the deletion starts in is counted only when paragraphs
+  // go: counting reads the text up to the deletion.
+  const std::size_t n = count_line_feeds(text, s, e);
+  const std::size_t P = n > 0 ? paragraph_index_at(story, s) : 0;
   std::vector<TableReattach> reattach;
   if (n > 0 && !story.extras->tables.empty()) {
     auto ranges = story_paragraph_ranges(story);
-    auto head = table_anchor_in_range(text, story.paras, P, at(ranges, P).first, s);
-    auto tail = table_anchor_in_range(text, story.paras, P + n, e, at(ranges, P + n).second);
+    auto head = table_anchor_in(text, story.paras, P, at(ranges, P).first, s);
+    auto tail = table_anchor_in(text, story.paras, P + n, e, at(ranges, P + n).second);
     const std::optional<std::uint64_t> table = head ? std::optional(head->second)
                                                : tail ? std::optional(tail->second)
                                                       : std::nullopt;

@@ -278,6 +278,40 @@ CommandResult apply_text_insert(Engine& engine, std::string text, bool autocorre
   return json::Value::object({{"pos", pos}});
 }
 
+// What a deletion at [anchor, focus) takes: the selection, or at a caret
+// the character or word before or after it, with a break character's line
+// feed. Read in a window around the selection that is widened until the
+// answer lies inside it, so a Backspace in a book reads the few bytes
+// around the caret, not the whole text.
+std::pair<std::size_t, std::size_t> deletion_range(const doc::PieceText& text, std::size_t anchor,
+                                                   std::size_t focus, bool forward, bool word) {
+  const std::size_t lo = doc::normalize_offset(text, std::min(anchor, focus));
+  const std::size_t hi = doc::normalize_offset(text, std::max(anchor, focus));
+  // A selection longer than one character is taken as it is.
+  if (hi - lo > 4) return {lo, hi};
+  for (std::size_t reach = 64;; reach *= 8) {
+    const std::size_t from = doc::normalize_offset(text, lo - std::min(lo, reach));
+    const std::size_t to = doc::normalize_offset(text, hi + std::min(text.size() - hi, reach));
+    const std::optional<std::string_view> in_place = text.view(from, to - from);
+    const std::string copied = in_place ? std::string() : text.substr(from, to - from);
+    const std::string_view window = in_place ? *in_place : std::string_view(copied);
+    std::size_t start = lo - from;
+    std::size_t end = hi - from;
+    if (start == end) {
+      if (forward)
+        end = word ? next_word_end(window, end) : next_char_boundary(window, end);
+      else
+        start = word ? prev_word_start(window, start) : prev_char_boundary(window, start);
+    }
+    std::tie(start, end) = widen_deletion_for_breaks(window, start, end);
+    // An answer at the window's edge may run on past it (a longer word, a
+    // line feed after a break character): read a wider window.
+    const bool cut_before = from > 0 && start == 0;
+    const bool cut_after = to < text.size() && end == window.size();
+    if (!cut_before && !cut_after) return {from + start, from + end};
+  }
+}
+
 // Deletes the selection, or at a caret the character or word before or
 // after it, in a copy of the document; tracked in the story's own text when
 // changes are tracked.
@@ -292,16 +326,7 @@ CommandResult apply_text_delete(Engine& engine, bool forward, bool word, bool tr
   SelectionState selection = slot.selection;
   doc::Story* target = doc::text_target_mut(edited, caret.story, sub);
   if (!target) return fail(no_such_story(caret.story));
-  const std::string_view text = target->text;
-  std::size_t start = doc::normalize_offset(text, std::min(caret.anchor, caret.focus));
-  std::size_t end = doc::normalize_offset(text, std::max(caret.anchor, caret.focus));
-  if (start == end) {
-    if (forward)
-      end = word ? next_word_end(text, end) : next_char_boundary(text, end);
-    else
-      start = word ? prev_word_start(text, start) : prev_char_boundary(text, start);
-  }
-  std::tie(start, end) = widen_deletion_for_breaks(text, start, end);
+  const auto [start, end] = deletion_range(target->text, caret.anchor, caret.focus, forward, word);
 
   std::size_t pos = start;
   const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);

@@ -431,6 +431,50 @@ TEST_F(TextFixture, DeleteByCharacterAndWord) {
   }
 }
 
+// In a story of several pieces, Backspace and Delete take what the whole
+// text gives at every caret around a piece's end, a break character's line
+// feed and a word longer than the bytes first read around the caret, and
+// read those bytes in place of the whole text.
+TEST_F(TextFixture, DeletingInALongStoryTakesWhatTheWholeTextGives) {
+  std::string whole;
+  while (whole.size() < 2 * doc::PieceText::kPieceBytes - 60) whole += "words of a story ";
+  whole += "don't, stop" + std::string(kGrin) + "ab\uE004\ncd caf\u00E9 " + std::string(5000, 'w') + " end";
+  while (whole.size() < 3 * doc::PieceText::kPieceBytes) whole += "words of a story ";
+  open(whole);
+  ASSERT_GE(story().text.piece_count(), 2u);
+  std::size_t seam = 0;
+  story().text.for_each_piece([&](std::string_view piece) { seam = seam ? seam : piece.size(); });
+  const std::size_t long_word = whole.find('w', seam + 20);
+  std::vector<std::size_t> carets;
+  for (std::size_t at = seam - 80; at < seam + 80; ++at) carets.push_back(at);
+  for (std::size_t at : {long_word, long_word + 2500, long_word + 5000, long_word + 5001}) carets.push_back(at);
+
+  const engine::DocumentRef original = slot().document;
+  const std::uint64_t joins = doc::piece_text_joins();
+  for (const std::size_t at : carets) {
+    for (int mode = 0; mode < 5; ++mode) {
+      const bool forward = mode % 2 == 1, word = mode >= 2 && mode < 4;
+      // The last mode selects the character after the caret.
+      const std::size_t caret = doc::normalize_offset(whole, at);
+      std::size_t start = caret, end = mode == 4 ? next_char_boundary(whole, caret) : caret;
+      if (mode < 4) {
+        if (forward)
+          end = word ? next_word_end(whole, end) : next_char_boundary(whole, end);
+        else
+          start = word ? prev_word_start(whole, start) : prev_char_boundary(whole, start);
+      }
+      std::tie(start, end) = widen_deletion_for_breaks(whole, start, end);
+      SCOPED_TRACE(testing::Message() << "caret " << at << " mode " << mode);
+      slot().document = original;
+      select(caret, mode == 4 ? next_char_boundary(whole, caret) : caret);
+      ASSERT_TRUE(run("text.delete", json::Value::object({{"forward", forward}, {"word", word}})));
+      EXPECT_TRUE(story().text == whole.substr(0, start) + whole.substr(end)) << start << ".." << end;
+      EXPECT_EQ(range(), std::make_pair(start, start));
+    }
+  }
+  EXPECT_EQ(doc::piece_text_joins(), joins);
+}
+
 // A keystroke inside a paragraph leaves every paragraph format as it was:
 // the edited story shares them with the undo snapshot instead of copying
 // them (a book's story has thousands), while a line feed gives the story
