@@ -8,7 +8,7 @@
 
 namespace qw::compose {
 
-std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view text) {
+std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view text, std::uint64_t text_base) {
   std::string out;
   out.reserve(text.size() + 8);
   auto override_of = [](const ShapedGlyph& g) { return static_cast<doc::CharacterDirection>(g.character_direction); };
@@ -29,9 +29,10 @@ std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view text
       in_force = d;
     }
     g.bidi_start = out.size();
-    std::uint64_t from = g.cluster_start, to = g.cluster_start + g.cluster_len;
-    if (g.cluster_len > 0 && g.display_char == g.source_char && to <= text.size() && utf8::is_boundary(text, from) &&
-        utf8::is_boundary(text, to))
+    const std::uint64_t from = g.cluster_start - std::min<std::uint64_t>(g.cluster_start, text_base);
+    const std::uint64_t to = from + g.cluster_len;
+    if (g.cluster_len > 0 && g.cluster_start >= text_base && g.display_char == g.source_char && to <= text.size() &&
+        utf8::is_boundary(text, from) && utf8::is_boundary(text, to))
       out.append(text.substr(from, to - from));
     else
       utf8::append(out, g.display_char);

@@ -13,8 +13,9 @@
 namespace qw::compose {
 
 // The bidi string of the paragraph's glyphs; writes every glyph's bidi
-// range (bidi_start, bidi_end).
-std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view paragraph_text);
+// range (bidi_start, bidi_end). `text` holds the story's bytes from
+// `text_base` on, the glyphs' characters among them.
+std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view text, std::uint64_t text_base = 0);
 
 // Turns the glyph of a mirrorable character into the form its level
 // wants: the mirrored counterpart at an odd level when it was shaped

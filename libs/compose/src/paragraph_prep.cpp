@@ -191,8 +191,22 @@ void paragraph_bidi_levels(std::span<ShapedGlyph> chars, const doc::PieceText& s
     for (ShapedGlyph& c : chars) c.bidi_level = 0;
     return;
   }
-  // Only a paragraph that needs the algorithm reads the text.
-  const std::string text = build_bidi_text(chars, std::string_view(story_text));
+  // Only a paragraph that needs the algorithm reads the text, and only the
+  // bytes its characters come from (in place where they lie in one piece),
+  // up to the start of the character after them.
+  std::uint64_t lo = story_text.size(), hi = 0;
+  for (const ShapedGlyph& c : chars)
+    if (c.cluster_len > 0 && c.cluster_start < story_text.size()) {
+      lo = std::min<std::uint64_t>(lo, c.cluster_start);
+      hi = std::max<std::uint64_t>(hi, std::min<std::uint64_t>(c.cluster_start + c.cluster_len, story_text.size()));
+    }
+  lo = std::min(lo, hi);
+  while (lo > 0 && utf8::is_continuation(static_cast<unsigned char>(story_text[lo]))) --lo;
+  while (hi < story_text.size() && utf8::is_continuation(static_cast<unsigned char>(story_text[hi]))) ++hi;
+  std::string held;
+  const std::optional<std::string_view> in_place = story_text.view(lo, hi - lo);
+  if (!in_place) held = story_text.substr(lo, hi - lo);
+  const std::string text = build_bidi_text(chars, in_place ? *in_place : std::string_view(held), lo);
   // The algorithm runs on UTF-16; keep where each byte of the text went.
   std::u16string units;
   std::vector<std::int32_t> unit_of_byte(text.size() + 1, 0);

@@ -208,9 +208,11 @@ void place_tate_chu_yoko(std::vector<ShapedGlyph>& glyphs, bool vertical) {
   }
 }
 
-// Steps 1 and 2: the style ranges, last one winning.
-std::vector<OverlaySpan> style_ranges(const doc::Story& story, std::uint64_t start, std::uint64_t end,
-                                      const RunOverlays& o) {
+// Steps 1 and 2: the style ranges, last one winning. `text` holds the
+// story's bytes from `text_base` on, the run among them: the nested and
+// GREP styles read the run's bytes alone.
+std::vector<OverlaySpan> style_ranges(std::string_view text, std::uint64_t text_base, std::uint64_t start,
+                                      std::uint64_t end, const RunOverlays& o) {
   std::vector<OverlaySpan> ranges(o.composer_ranges.begin(), o.composer_ranges.end());
   const DropCapStyle* dc = o.drop_cap ? &*o.drop_cap : nullptr;
   if ((!o.nested.empty() || !o.grep.empty()) && o.overlay_spans) {
@@ -227,8 +229,13 @@ std::vector<OverlaySpan> style_ranges(const doc::Story& story, std::uint64_t sta
       nested.front() = drop_entry;
     else if (!nested.empty() && dc && !dc->style.empty() && dc->style != "[None]")
       nested.insert(nested.begin(), drop_entry);
+    const std::uint64_t drop_cap_end = dc && dc->end > text_base ? dc->end - text_base : 0;
     std::vector<OverlaySpan> spans =
-        o.overlay_spans(nested, o.grep, story.text, start, end, dc ? dc->end : std::uint64_t{0});
+        o.overlay_spans(nested, o.grep, text, start - text_base, end - text_base, drop_cap_end);
+    for (OverlaySpan& span : spans) {
+      span.start += text_base;
+      span.end += text_base;
+    }
     ranges.insert(ranges.end(), spans.begin(), spans.end());
   }
   if (dc && dc->style != "[None]" && dc->end > start) ranges.push_back(OverlaySpan{start, dc->end, dc->style});
@@ -267,7 +274,7 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
   if (!in_place) held = story_text.substr(text_base, window_end - text_base);
   const std::string_view text = in_place ? *in_place : std::string_view(held);
 
-  std::vector<OverlaySpan> ranges = style_ranges(story, start, end, overlays);
+  std::vector<OverlaySpan> ranges = style_ranges(text, text_base, start, end, overlays);
 
   // Steps 3 to 5: pieces of the character runs, their attributes and
   // their composite-font parts.

@@ -80,8 +80,9 @@ struct ShapedRun {
   std::uint64_t start = 0, end = 0;
 };
 
-// The spans of a paragraph's nested and GREP styles over [start, end):
-// the overlay step of composition supplies it.
+// The spans of a paragraph's nested and GREP styles over [start, end) of
+// `text`, offsets into `text` (which holds part of the story, the
+// paragraph among it): the overlay step of composition supplies it.
 using OverlaySpanFn = std::vector<OverlaySpan> (*)(std::span<const doc::NestedStyle> nested,
                                                    std::span<const doc::GrepStyle> grep, std::string_view text,
                                                    std::uint64_t start, std::uint64_t end,

@@ -1458,3 +1458,98 @@ TEST(ComposerCore, BalancedColumnsOfAFullFrameKeepTheirText) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// What a frame's lines set, glyph by glyph, apart from where the text
+// lies in the story and from the composition's own table indexes.
+struct SetGlyph {
+  std::uint64_t glyph_id, text_length;
+  std::int64_t text_offset;
+  double x, advance, size;
+  bool rtl;
+  bool operator==(const SetGlyph&) const = default;
+};
+std::vector<std::vector<SetGlyph>> set_glyphs(const ComposedStory& c, const ComposedFrame& frame) {
+  std::vector<std::vector<SetGlyph>> out;
+  for (const ComposedLine& line : frame.lines) {
+    out.emplace_back();
+    for (const PlacedGlyph& g : line.glyphs.unpack())
+      out.back().push_back(
+          {g.glyph_id, g.text_length, g.text_offset, g.x, g.advance, c.styles.at(g.style).size, g.rtl});
+  }
+  return out;
+}
+
+// Paragraphs with a GREP style, a nested style and right-to-left text set
+// after 150,000 bytes of a story (in a text of several pieces) are set as
+// the same paragraphs at the start of a story of their own: their styles
+// and levels are read from their own bytes, at their place in the story,
+// and the story's whole text is never joined into one string for them.
+TEST(ComposerCore, StyledAndRightToLeftParagraphsFarIntoAStoryAreSetAsAtItsStart) {
+  const std::string paragraphs =
+      "Page 42 of the text, 7 times\nOne two three four five\n"
+      "abc \u05E9\u05DC\u05D5\u05DD (x) 12 \u05E2\u05D5\u05DC\u05DD [y].";
+  auto style_paragraphs = [](doc::Story& s, std::size_t first) {
+    s.paras.edit(first).para.grep_styles = std::vector<doc::GrepStyle>{{"Big", "\\d+"}};
+    doc::NestedStyle words;
+    words.style = "Big";
+    words.count = 2;
+    words.until.kind = doc::NestedUntil::Kind::kWords;
+    s.paras.edit(first + 1).para.nested_styles = std::vector<doc::NestedStyle>{words};
+    s.paras.edit(first + 2).para.direction = doc::TextDirection::kRightToLeft;
+  };
+  auto document = [&](std::string_view text) {
+    auto doc = std::make_unique<Doc>();
+    doc::CharacterStyle big;
+    big.name = "Big";
+    big.chars.size = 20.0;
+    doc->d.styles.mut().character.push_back(big);
+    const std::uint64_t first = doc->frame(0, {36, 36, 576, 756});
+    const std::uint64_t second = doc->frame(0, {36, 36, 576, 756});
+    doc->story(1, text, {first, second});
+    return doc;
+  };
+  auto alone = document(paragraphs);
+  style_paragraphs(alone->d.stories.at(StoryId(1)).mut(), 0);
+  const ComposedStory by_themselves = alone->compose(1);
+
+  // The filler is set in type so small that it fits the first frame, and a
+  // frame break sends the paragraphs to the top of the second.
+  std::string filler;
+  while (filler.size() < 150'000) {
+    for (int word = 0; word < 100; ++word) filler += "filler ";
+    filler += "\n";
+  }
+  auto far = document(filler + doc::marker_text(doc::kFrameBreak) + "\n" + paragraphs);
+  doc::Story& story = far->d.stories.at(StoryId(1)).mut();
+  ASSERT_GE(story.text.piece_count(), 2u);
+  const std::size_t first = story.paras.size() - 3;
+  for (std::size_t p = 0; p < first; ++p) story.paras.edit(p).chars.size = 0.5;
+  style_paragraphs(story, first);
+  const std::uint64_t joins = doc::piece_text_joins();
+  const ComposedStory far_in = far->compose(1);
+  EXPECT_EQ(doc::piece_text_joins(), joins);
+
+  ASSERT_EQ(far_in.frames.size(), 2u);
+  ASSERT_EQ(by_themselves.frames.size(), 2u);
+  EXPECT_FALSE(far_in.overset);
+  const auto want = set_glyphs(by_themselves, by_themselves.frames[0]);
+  ASSERT_EQ(want.size(), 3u);
+  const auto got = set_glyphs(far_in, far_in.frames[1]);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t line = 0; line < want.size(); ++line) EXPECT_TRUE(got[line] == want[line]) << "line " << line;
+  // The styles are laid where they belong: "42" and "7", the first two
+  // words, at 20 pt; the rest at the paragraphs' size.
+  std::vector<std::size_t> big;
+  for (const auto& line : want)
+    big.push_back(static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](const SetGlyph& g) {
+      return g.size == 20.0 && g.text_length > 0;
+    })));
+  EXPECT_EQ(big, (std::vector<std::size_t>{3, 8, 0}));
+  EXPECT_TRUE(std::any_of(want[2].begin(), want[2].end(), [](const SetGlyph& g) { return g.rtl; }));
+}
+
+}  // namespace
+}  // namespace qw::compose

@@ -86,7 +86,7 @@ ParagraphFindings read_paragraph(const doc::Document& d, const doc::Story& story
   // page shows the paragraph as if it had none, so it is said here.
   for (const doc::GrepStyle& g : para.para.grep_styles)
     if (!g.style.empty() && !g.pattern.empty())
-      if (std::optional<std::string> gave_up = compose::grep_style_gave_up(g, story.text, start, end))
+      if (std::optional<std::string> gave_up = compose::grep_style_gave_up(g, text, 0, text.size()))
         add_once(found.notes, *gave_up);
   const std::string& moji = para.para.mojikumi;
   if (!moji.empty() && moji != "None" && moji != "Nothing")
@@ -104,7 +104,7 @@ ParagraphFindings read_paragraph(const doc::Document& d, const doc::Story& story
     const std::uint64_t from = std::max<std::uint64_t>(at, start);
     const std::uint64_t to = std::min<std::uint64_t>(at + run.len, end);
     at += run.len;
-    if (to <= from || !has_rtl(std::string_view(story.text).substr(from, to - from))) continue;
+    if (to <= from || !has_rtl(text.substr(from - start, to - from))) continue;
     const doc::CharProps props = doc::resolve_char_attrs(*d.styles, para.chars, run);
     if (props.diacritic_position != doc::DiacriticPosition::kDefault &&
         props.diacritic_position != doc::DiacriticPosition::kOpenType)
