@@ -66,7 +66,7 @@ void collect_stories(const doc::Item& item, std::vector<StoryId>& out, int depth
 }
 
 // Text-variable markers are U+E100 to U+E1FF: EE 84 80 to EE 87 BF.
-bool has_variable_marker(const std::string& text) {
+bool has_variable_marker(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while ((p = static_cast<const char*>(std::memchr(p, '\xEE', std::size_t(end - p)))) != nullptr) {
@@ -81,10 +81,20 @@ bool has_variable_marker(const std::string& text) {
 
 // Next and previous page number markers are U+E007 and U+E008: EE 80 87
 // and EE 80 88.
-bool has_jump_marker(const std::string& text) {
-  for (std::size_t at = text.find("\xEE\x80"); at != std::string::npos; at = text.find("\xEE\x80", at + 1))
+bool has_jump_marker(std::string_view text) {
+  for (std::size_t at = text.find("\xEE\x80"); at != std::string_view::npos; at = text.find("\xEE\x80", at + 1))
     if (at + 2 < text.size() && (text[at + 2] == '\x87' || text[at + 2] == '\x88')) return true;
   return false;
+}
+
+// The same in a story's text, piece by piece: a marker is one UTF-8
+// sequence, which no piece cuts.
+bool has_variable_or_jump_marker(const doc::PieceText& text) {
+  bool found = false;
+  text.for_each_piece([&](std::string_view piece) {
+    found = found || has_variable_marker(piece) || has_jump_marker(piece);
+  });
+  return found;
 }
 
 using ItemIndex = std::unordered_map<ItemId, const doc::Item*>;
@@ -546,11 +556,11 @@ bool item_spills_beyond_bounds(const doc::Item& item) { return spills(item, 0); 
 bool any_story_with_dependent_text(const doc::Document& doc, compose::CompositionCache* cache) {
   for (const auto& [id, story] : doc.stories) {
     if (!story->extras->xrefs.empty()) return true;
-    // A long story's text is read whole only when no composition of it
+    // A long story's text is read (piece by piece) only when no composition of it
     // found it free of markers. A jump line names the pages of another
     // story's frames.
     if (!(cache && compose::known_marker_free(*cache, doc, id)) &&
-        (has_variable_marker(story->text) || has_jump_marker(story->text)))
+        has_variable_or_jump_marker(story->text))
       return true;
     if (doc.toc && doc.toc->story == id.value) return true;
   }

@@ -88,7 +88,10 @@ bool drop_last_char(doc::Story& story, char c) {
 }
 
 void split_paragraphs_after_breaks(doc::Story& story, std::vector<std::size_t>* inserted) {
-  const std::string& t = story.text;
+  // The text as it was, held by a copy of its pieces (no bytes are copied):
+  // it is read until the new text replaces it below.
+  const doc::PieceText was = story.text;
+  const std::string& t = was.flat();
   // Nothing to do in most stories: every break already ends its paragraph.
   bool needed = false;
   for (std::size_t i = 0; i < t.size() && !needed;) {

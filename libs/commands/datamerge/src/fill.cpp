@@ -214,8 +214,11 @@ class Filler {
     for (const PendingText& t : texts_) {
       auto story = d_.stories.find(t.story);
       if (story == d_.stories.end()) continue;
-      const std::string& text = story->second->text;
-      if (t.start > t.end || t.end > text.size() || !utf8::is_boundary(text, t.start) || !utf8::is_boundary(text, t.end))
+      // Read in pieces: each replacement makes a new text, which joined
+      // whole for every field would copy a long story once a field.
+      const doc::PieceText& text = story->second->text;
+      if (t.start > t.end || t.end > text.size() || doc::normalize_offset(text, t.start) != t.start ||
+          doc::normalize_offset(text, t.end) != t.end)
         continue;
       doc::replace_range_with_text(story->second.mut(), t.start, t.end, t.value);
       applied_.push_back(t);

@@ -152,8 +152,8 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     }
     auto it = d.stories.find(story);
     if (it == d.stories.end()) return fail(invalid("no story"));
-    const std::string& text = it->second->text;
-    start = utf8::clamp_back(text, std::min<std::uint64_t>(start, text.size()));
+    const doc::PieceText& text = it->second->text;
+    start = doc::normalize_offset(text, std::min<std::uint64_t>(start, text.size()));
     if (role == doc::PlaceholderRole::kText) {
       doc::replace_range_with_text(it->second.mut(), start, start, marker);
       shift_text_anchors(d, story, start, static_cast<std::int64_t>(marker.size()));
@@ -166,7 +166,7 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
       }
       placeholder.anchor.value = Anchor::Text{story, start, start + marker.size()};
     } else {
-      end = std::max<std::uint64_t>(utf8::clamp_back(text, std::min<std::uint64_t>(end, text.size())), start);
+      end = std::max<std::uint64_t>(doc::normalize_offset(text, std::min<std::uint64_t>(end, text.size())), start);
       placeholder.anchor.value = Anchor::Text{story, start, end};
     }
   }
@@ -226,10 +226,11 @@ CommandResult apply_data_placeholder_remove(engine::Engine& engine, std::uint64_
     const std::string marker = marker_of(found->field);
     auto story = d.stories.find(range.story);
     if (story != d.stories.end()) {
-      const std::string& text = story->second->text;
-      if (range.start <= range.end && range.end <= text.size() && utf8::is_boundary(text, range.start) &&
-          utf8::is_boundary(text, range.end) &&
-          std::string_view(text).substr(range.start, range.end - range.start) == marker) {
+      const doc::PieceText& text = story->second->text;
+      const bool boundaries = range.start <= range.end && range.end <= text.size() &&
+                              doc::normalize_offset(text, range.start) == range.start &&
+                              doc::normalize_offset(text, range.end) == range.end;
+      if (boundaries && text.compare(range.start, range.end - range.start, marker) == 0) {
         doc::replace_range_with_text(story->second.mut(), range.start, range.end, "");
         shift_text_anchors(d, range.story, range.end, -static_cast<std::int64_t>(range.end - range.start));
       }

@@ -143,10 +143,10 @@ CommandResult cmd_index_add_reference(Engine& engine, const engine::DeclaredView
 
   std::string selected;
   if (auto it = current.stories.find(caret.story); it != current.stories.end()) {
-    const std::string& text = it->second->text;
+    const doc::PieceText& text = it->second->text;
     const std::size_t lo = doc::normalize_offset(text, std::min(caret.anchor, caret.focus));
     const std::size_t hi = doc::normalize_offset(text, std::max(caret.anchor, caret.focus));
-    selected = clean_story_text(std::string_view(text).substr(lo, hi - lo));
+    selected = clean_story_text(text.substr(lo, hi - lo));
   }
 
   std::vector<std::string> levels;

@@ -52,7 +52,7 @@ class TypingUndo : public ::testing::Test {
     EXPECT_TRUE(written);
     return written ? *written : std::string();
   }
-  const std::string& text() { return doc::story_by_id(*slot().document, StoryId{1})->text; }
+  const doc::PieceText& text() { return doc::story_by_id(*slot().document, StoryId{1})->text; }
 
   // A typing run with a line feed and a deletion in it, broken by a caret
   // moved elsewhere and by an edit of another kind; each state is kept as

@@ -102,7 +102,7 @@ CommandResult apply_table_delete(Engine& engine, const TableTarget& target) {
   doc::Story& story = *edit->story;
   const std::optional<std::size_t> anchor = doc::table_anchor_offset(story, target.table);
   if (!anchor) return fail(invalid(kName, "no anchor"));
-  const std::string& text = story.text;
+  const doc::PieceText& text = story.text;
   const std::size_t a = *anchor, n = text.size();
   std::size_t start = a, end = a + 3;
   const bool lf_after = a + 3 < n && text[a + 3] == '\n';

@@ -190,7 +190,9 @@ void paint_hidden_characters(CanvasPainter& p, const ViewTransform& t, const doc
                              const ScreenRect& canvas) {
   for_each_visible_text_frame(t, d, placements, cache, canvas, [&](const VisibleFrame& f) {
     Rgba color = layer_color(d, f.item->layer);
-    const std::string& text = f.story->text;
+    // The character of each glyph is read from its own bytes: the story's
+    // whole text, joined anew after every keystroke, is never read here.
+    const doc::PieceText& text = f.story->text;
     auto place = [&](Point at, std::string_view marker, float size, bool centred) {
       ScreenPoint s = canvas_to_screen_point(t, f.to_canvas.apply(at));
       ScreenPoint extent = p.text_size(marker, size);
@@ -202,7 +204,9 @@ void paint_hidden_characters(CanvasPainter& p, const ViewTransform& t, const doc
         if (g.text_length == 0) continue;
         std::size_t at = compose::glyph_text_start(line, g);
         if (at >= text.size()) continue;
-        char32_t c = utf8::decode(text, at);
+        const std::string bytes = text.substr(at, 4);
+        std::size_t in_bytes = 0;
+        char32_t c = utf8::decode(bytes, in_bytes);
         std::string_view marker = hidden_character_marker(c);
         if (marker.empty()) continue;
         if (c == U' ')
