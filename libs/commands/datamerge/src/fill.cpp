@@ -181,20 +181,21 @@ class Filler {
     for (const auto& [from, to] : pairs) {
       auto story = d_.stories.find(to);
       if (story == d_.stories.end()) continue;
-      const std::string_view text = story->second->text;
+      // Read in pieces, the name copied once it is known to lie within
+      // its paragraph.
+      const doc::PieceText& text = story->second->text;
       std::size_t at = 0;
-      while ((at = text.find("<<", at)) != std::string_view::npos) {
-        if (!utf8::is_boundary(text, at)) {
+      while ((at = text.find("<<", at)) != doc::PieceText::npos) {
+        if (doc::normalize_offset(text, at) != at) {
           ++at;
           continue;
         }
         const std::size_t close = text.find(">>", at + 2);
-        const std::string_view name =
-            close == std::string_view::npos ? std::string_view() : text.substr(at + 2, close - at - 2);
-        if (name.empty() || name.find_first_of("\n<>") != std::string_view::npos) {
+        if (close == doc::PieceText::npos || close == at + 2 || text.find_first_of("\n<>", at + 2) < close) {
           at += 1;
           continue;
         }
+        const std::string name = text.substr(at + 2, close - at - 2);
         const std::uint64_t start = at, end = close + 2;
         at = end;
         const bool covered = std::ranges::any_of(placeholders, [&](const doc::Placeholder& p) {

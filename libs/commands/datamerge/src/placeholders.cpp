@@ -21,15 +21,19 @@ using Anchor = doc::PlaceholderAnchor;
 
 std::string marker_of(std::string_view field) { return fmt::format("<<{}>>", field); }
 
+// Whether `offset` falls between two characters of the text.
+bool at_boundary(const doc::PieceText& text, std::size_t offset) { return doc::normalize_offset(text, offset) == offset; }
+
 // The offsets of the marker's matches, scanning at character boundaries
-// and going on after each match; stops after two.
-std::vector<std::size_t> find_marker(std::string_view text, std::string_view marker) {
+// and going on after each match; stops after two. Read in pieces: this
+// runs after every edit of a document with fields, a keystroke among them.
+std::vector<std::size_t> find_marker(const doc::PieceText& text, std::string_view marker) {
   std::vector<std::size_t> found;
   std::size_t at = 0;
   while (at < text.size() && found.size() < 2) {
     const std::size_t hit = text.find(marker, at);
-    if (hit == std::string_view::npos) break;
-    if (!utf8::is_boundary(text, hit)) {
+    if (hit == doc::PieceText::npos) break;
+    if (!at_boundary(text, hit)) {
       at = hit + 1;
       continue;
     }
@@ -49,11 +53,12 @@ bool keep_placeholder(const doc::Document& d, doc::Placeholder& p) {
   }
   auto& range = std::get<Anchor::Text>(p.anchor.value);
   auto story = d.stories.find(range.story);
-  const std::string_view text = story == d.stories.end() ? std::string_view() : std::string_view(story->second->text);
+  static const doc::PieceText no_text;
+  const doc::PieceText& text = story == d.stories.end() ? no_text : story->second->text;
   if (p.role != doc::PlaceholderRole::kText) return range.start <= range.end && range.end <= text.size();
   const std::string marker = marker_of(p.field);
-  if (range.start <= range.end && range.end <= text.size() && utf8::is_boundary(text, range.start) &&
-      utf8::is_boundary(text, range.end) && text.substr(range.start, range.end - range.start) == marker)
+  if (range.start <= range.end && range.end <= text.size() && at_boundary(text, range.start) &&
+      at_boundary(text, range.end) && text.compare(range.start, range.end - range.start, marker) == 0)
     return true;
   const std::vector<std::size_t> found = find_marker(text, marker);
   if (found.size() != 1) return false;
@@ -227,10 +232,8 @@ CommandResult apply_data_placeholder_remove(engine::Engine& engine, std::uint64_
     auto story = d.stories.find(range.story);
     if (story != d.stories.end()) {
       const doc::PieceText& text = story->second->text;
-      const bool boundaries = range.start <= range.end && range.end <= text.size() &&
-                              doc::normalize_offset(text, range.start) == range.start &&
-                              doc::normalize_offset(text, range.end) == range.end;
-      if (boundaries && text.compare(range.start, range.end - range.start, marker) == 0) {
+      if (range.start <= range.end && range.end <= text.size() && at_boundary(text, range.start) &&
+          at_boundary(text, range.end) && text.compare(range.start, range.end - range.start, marker) == 0) {
         doc::replace_range_with_text(story->second.mut(), range.start, range.end, "");
         shift_text_anchors(d, range.story, range.end, -static_cast<std::int64_t>(range.end - range.start));
       }

@@ -328,6 +328,47 @@ TEST(Placeholders, UpkeepAfterEditsAndRemoval) {
   EXPECT_EQ(f.text(), "<<Name>> <<Name>>");
 }
 
+// Fields far apart in a story of several pieces: each marker goes where it
+// is put, a record fills every field in place and a field taken out takes
+// its marker along, every edit reading the bytes it changes, never the
+// whole text joined into one string.
+TEST(Placeholders, FieldsInALongStoryAreFilledAndRemovedInPlace) {
+  std::string letter;
+  for (int line = 0; letter.size() < 3 * doc::PieceText::kPieceBytes; ++line)
+    letter += fmt::format("line {} of a long letter\n", line);
+  MergeFixture f(1, letter);
+  ASSERT_GE(f.doc().stories.at(f.t.story)->text.piece_count(), 2u);
+  ASSERT_NE(f.select_csv("Name,City\nAnn,Oslo\nBo,Rome\n").find("records"), std::string::npos);
+  const std::uint64_t joins = doc::piece_text_joins();
+  // From the end back, so that each offset is still the letter's.
+  struct Field {
+    std::size_t at;
+    std::string name;
+  };
+  const Field fields[] = {{letter.size(), "City"}, {140'000, "Name"}, {70'000, "City"}, {0, "Name"}};
+  std::string template_text = letter, filled = letter;
+  std::vector<std::uint64_t> ids;
+  for (const Field& field : fields) {
+    const std::string added = f.run("data.placeholder.add", fmt::format(R"({{"field":"{}","story":{},"at":{}}})",
+                                                                        field.name, f.t.story.value, field.at));
+    ASSERT_EQ(added.find("{\"id\":"), 0u) << added;
+    ids.push_back(f.doc().next_id);
+    template_text.insert(field.at, "<<" + field.name + ">>");
+    filled.insert(field.at, field.name == "City" ? "Rome" : "Bo");
+  }
+  auto story_is = [&](const std::string& want) { return f.doc().stories.at(f.t.story)->text == want; };
+  EXPECT_TRUE(story_is(template_text));
+  EXPECT_EQ(f.run("data.preview", R"({"record":2})"), R"({"record":2})");
+  EXPECT_TRUE(story_is(filled));
+  EXPECT_EQ(f.run("data.preview.stop"), "null");
+  EXPECT_TRUE(story_is(template_text));
+  // The field at 70,000 goes, and its marker with it.
+  EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", ids[2])), "null");
+  template_text.erase(70'000 + std::string_view("<<Name>>").size(), std::string_view("<<City>>").size());
+  EXPECT_TRUE(story_is(template_text));
+  EXPECT_EQ(doc::piece_text_joins(), joins);
+}
+
 TEST(Preview, RecordNumbersAndRestore) {
   MergeFixture f(1, "");
   std::string csv = "Name\n";
