@@ -24,24 +24,31 @@ struct PathTextGeometry {
   Transform to_canvas;  // the item's own space to the canvas
 };
 
-std::optional<PathTextGeometry> path_text_geometry(const ToolContext& ctx, std::uint64_t id) {
-  if (!ctx.document) return std::nullopt;
-  auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
-  const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
-  const doc::TextFrame* text = item ? item->content.text() : nullptr;
+// The text on the item's path, where it is one: the path measured, the
+// offsets its text runs between, and the item's own space on the canvas.
+std::optional<PathTextGeometry> geometry_of(const doc::Item& item, const Transform& parent_to_canvas) {
+  const doc::TextFrame* text = item.content.text();
   if (!text || !text->options->path) return std::nullopt;
-  auto parent = item_parent_to_canvas(ctx, id);
-  if (!parent) return std::nullopt;
   geom::CurvePath curve;
-  for (const geom::SubPath& sub : item->path.subpaths) geom::append_subpath_to_bez_path(sub, curve);
+  for (const geom::SubPath& sub : item.path.subpaths) geom::append_subpath_to_bez_path(sub, curve);
   PathTextGeometry g;
-  g.item = item;
+  g.item = &item;
   g.path = geom::make_segmented_path(curve, false);
   const doc::PathType& options = *text->options->path;
   g.start = options.start;
   g.end = options.end ? std::min(g.path.length, *options.end) : g.path.length;
-  g.to_canvas = item->xf.then(*parent);
+  g.to_canvas = item.xf.then(parent_to_canvas);
   return g;
+}
+
+std::optional<PathTextGeometry> path_text_geometry(const ToolContext& ctx, std::uint64_t id) {
+  if (!ctx.document) return std::nullopt;
+  auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
+  const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+  if (!item) return std::nullopt;
+  auto parent = item_parent_to_canvas(ctx, id);
+  if (!parent) return std::nullopt;
+  return geometry_of(*item, *parent);
 }
 
 std::optional<Point> canvas_point_at(const PathTextGeometry& g, double offset) {
@@ -58,6 +65,13 @@ std::optional<Point> unit(Point v) {
   return Point{v.x / len, v.y / len};
 }
 
+// The path's direction at `at`, on the canvas, of unit length.
+std::optional<Point> canvas_direction_at(const PathTextGeometry& g, double at) {
+  auto location = geom::locate_point_on_path(g.path, at);
+  if (!location) return std::nullopt;
+  return unit(g.to_canvas.apply_vector({std::cos(location->angle), std::sin(location->angle)}));
+}
+
 engine::Rgb layer_color(const doc::Document& d, const doc::Item& item) {
   for (const doc::Layer& layer : d.layers)
     if (layer.id == item.layer) return {layer.color.r, layer.color.g, layer.color.b};
@@ -68,11 +82,9 @@ engine::Rgb layer_color(const doc::Document& d, const doc::Item& item) {
 // the path towards `toward` (the other bracket).
 void push_bracket(std::vector<OverlayShape>& out, const ToolContext& ctx, const PathTextGeometry& g,
                   engine::Rgb color, double at, double toward) {
-  auto location = geom::locate_point_on_path(g.path, at);
   auto p = canvas_point_at(g, at);
-  if (!location || !p) return;
-  const Point tangent = g.to_canvas.apply_vector({std::cos(location->angle), std::sin(location->angle)});
-  if (auto t = unit(tangent)) {
+  if (!p) return;
+  if (auto t = canvas_direction_at(g, at)) {
     const double half = pixels(ctx, kBracketPixels);
     const Point n{-t->y * half, t->x * half};
     out.push_back({OverlayShape::Line{color, false, *p - n, *p + n}});
@@ -85,6 +97,16 @@ void push_bracket(std::vector<OverlayShape>& out, const ToolContext& ctx, const 
 }
 
 }  // namespace
+
+std::optional<PathTextEnd> path_text_end(const doc::Item& item, const Transform& parent_to_canvas, Bracket bracket) {
+  auto g = geometry_of(item, parent_to_canvas);
+  if (!g) return std::nullopt;
+  const double offset = bracket == Bracket::End ? g->end : g->start;
+  auto at = canvas_point_at(*g, offset);
+  auto direction = canvas_direction_at(*g, offset);
+  if (!at || !direction) return std::nullopt;
+  return PathTextEnd{*at, *direction};
+}
 
 std::optional<BracketHit> bracket_at(const ToolContext& ctx, Point p) {
   const double tolerance = pixels(ctx, kBracketPixels);

@@ -15,6 +15,9 @@ namespace {
 constexpr double kInPortPixels = 14.5;
 constexpr double kOutPortPixels = 12.0;
 constexpr double kPortHitPixels = 6.25;
+// Text on a path: its ports stand this far past its brackets, beyond a
+// bracket's reach of 9 and their own, so that each can be pressed.
+constexpr double kPathPortPixels = 9.0 + kPortHitPixels + 1.0;
 constexpr double kClickPixels = 3.0;
 constexpr double kShortColumn = 12.0;
 constexpr double kNewFrameHeight = 72.0;
@@ -55,9 +58,18 @@ std::optional<Point> thread_port_position(const doc::Document& d, std::span<cons
   auto loc = doc::locate_item_by_id(d, ItemId{frame});
   const doc::Item* item = loc ? doc::item_at(d, *loc) : nullptr;
   if (!item) return std::nullopt;
-  const Transform t = item->xf.then(doc::item_parent_transform(d, *loc)).then(spread_transform(layout, loc->spread));
-  const Box b = geom::compute_path_data_bounds(item->path).value_or(Box{0, 0, 0, 0});
+  const Transform parent = doc::item_parent_transform(d, *loc).then(spread_transform(layout, loc->spread));
   const double z = std::max(zoom, 1e-9);
+  // Text on a path: a bracket stands where the text starts and ends, to be
+  // dragged along the path; the in port stands just before the start, the
+  // out port just after the end, along the path's direction there, where
+  // the box's corners could lie on a bracket and hide it.
+  if (auto end = path_text_end(*item, parent, side == ThreadSide::In ? Bracket::Start : Bracket::End)) {
+    const double step = (side == ThreadSide::In ? -kPathPortPixels : kPathPortPixels) / z;
+    return Point{end->at.x + end->direction.x * step, end->at.y + end->direction.y * step};
+  }
+  const Transform t = item->xf.then(parent);
+  const Box b = geom::compute_path_data_bounds(item->path).value_or(Box{0, 0, 0, 0});
   // The in port runs down the left edge from the top-left corner; the out
   // port up the right edge from the bottom-right corner.
   const Point corner = side == ThreadSide::In ? t.apply({b.x0, b.y0}) : t.apply({b.x1, b.y1});

@@ -154,6 +154,15 @@ std::optional<BracketHit> bracket_at(const ToolContext& ctx, Point p);
 std::optional<ToolAction> bracket_drag_step(const ToolContext& ctx, const BracketHit& drag, Point p);
 // The brackets of every selected type-on-path item, in its layer's colour.
 std::vector<OverlayShape> bracket_shapes(const ToolContext& ctx);
+// Where the text on the item's path starts or ends on the canvas, and the
+// path's direction there (of unit length); none for an item without text
+// on its path. `parent_to_canvas` maps the space its own transform maps
+// into.
+struct PathTextEnd {
+  Point at;
+  Point direction;
+};
+std::optional<PathTextEnd> path_text_end(const doc::Item& item, const Transform& parent_to_canvas, Bracket bracket);
 
 // ---- Selection handles ----
 

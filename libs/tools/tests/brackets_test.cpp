@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "qw/doc/lookup.hpp"
+#include "qw/tools/thread_ports.hpp"
 #include "tool_test_support.hpp"
 
 namespace qw::tools::testing {
@@ -13,10 +14,12 @@ using P = PointerPhase;
 // that the text frame's thread ports stay clear of the path's ends.)
 struct BracketFixture : Fixture {
   std::uint64_t path = 0;
-  explicit BracketFixture(double start = 0, std::optional<double> end = std::nullopt, bool locked = false) {
-    run("path.create",
-        R"({"spread":{"kind":"doc","index":0},"closed":false,"anchors":[)"
-        R"({"p":[200,300],"in":[200,300],"out":[200,300]},{"p":[200,500],"in":[200,500],"out":[200,500]}]})");
+  explicit BracketFixture(double start = 0, std::optional<double> end = std::nullopt, bool locked = false,
+                          Point from = {200, 300}, Point to = {200, 500}) {
+    run("path.create", fmt::format(R"({{"spread":{{"kind":"doc","index":0}},"closed":false,"anchors":[)"
+                                   R"({{"p":[{0},{1}],"in":[{0},{1}],"out":[{0},{1}]}},)"
+                                   R"({{"p":[{2},{3}],"in":[{2},{3}],"out":[{2},{3}]}}]}})",
+                                   from.x, from.y, to.x, to.y));
     path = doc().spreads[0]->items.back()->id.value;
     EXPECT_EQ(run("type.onPath", fmt::format(R"({{"id":{},"text":"Hi"}})", path)).find("error"), std::string::npos);
     edit_item([&](doc::Item& item) {
@@ -102,6 +105,49 @@ TEST(TypeOnPathBrackets, ShiftLockedAndLostTextDoNotDragBrackets) {
   flat.edit_item([](doc::Item& item) { item.xf = Transform{0, 0, 0, 1, 0, 0}; });
   EXPECT_EQ(flat.at(*drag, P::Drag, 200, 350), "");
   EXPECT_EQ(flat.at(*drag, P::Up, 200, 350), "Finish");
+}
+
+// Text on a path that starts at its bounds' top-left corner, where a text
+// frame's in port stands, and ends near the bottom-right, where its out
+// port stands: a press on either bracket takes the bracket, and the ports,
+// just before the start and after the end along the path, load the thread.
+TEST(TypeOnPathBrackets, BracketsAndThreadPortsAreEachPressable) {
+  struct Case {
+    const char* name;
+    Point from, to;
+  } paths[] = {
+      {"nearly level", {100, 300}, {400, 301}},
+      {"rising", {100, 600}, {400, 450}},
+      {"falling", {100, 300}, {300, 500}},
+  };
+  for (const Case& c : paths) {
+    for (double zoom : {1.0, 2.0}) {
+      const std::string where = fmt::format("{} at zoom {}", c.name, zoom);
+      BracketFixture f(0, std::nullopt, false, c.from, c.to);
+      f.view.zoom = zoom;
+      for (const Point& bracket : {c.from, c.to}) {
+        auto tool = make_tool("selection");
+        EXPECT_EQ(f.at(*tool, P::Down, bracket.x, bracket.y), "Begin(Move Bracket)") << where;
+        EXPECT_EQ(f.at(*tool, P::Up, bracket.x, bracket.y), "Finish") << where;
+      }
+      // The ports stand 16.25 screen pixels past the brackets along the path.
+      const double length = std::hypot(c.to.x - c.from.x, c.to.y - c.from.y);
+      const Point along{(c.to.x - c.from.x) / length, (c.to.y - c.from.y) / length};
+      const double past = 16.25 / zoom;
+      for (auto [side, port] : {std::pair{ThreadSide::In, Point{c.from.x - along.x * past, c.from.y - along.y * past}},
+                                std::pair{ThreadSide::Out, Point{c.to.x + along.x * past, c.to.y + along.y * past}}}) {
+        const std::optional<Point> drawn = thread_port_position(f.doc(), f.ctx().layout, f.path, side, zoom);
+        ASSERT_TRUE(drawn) << where;
+        const Point expected = f.canvas(port.x, port.y);
+        EXPECT_NEAR(drawn->x, expected.x, 1e-6) << where;
+        EXPECT_NEAR(drawn->y, expected.y, 1e-6) << where;
+        auto tool = make_tool("selection");
+        EXPECT_EQ(f.at(*tool, P::Down, port.x, port.y), "") << where;
+        // A thread is loaded: the pointer over empty page shows it.
+        EXPECT_EQ(tool->cursor_at(f.ctx(), f.canvas(500, 700), {}), engine::CursorKind::ThreadLoaded) << where;
+      }
+    }
+  }
 }
 
 TEST(TypeOnPathBrackets, OverlayDrawsBothBracketsInTheLayerColour) {
