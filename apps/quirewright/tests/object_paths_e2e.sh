@@ -3,7 +3,9 @@
 # language given: a frame drawn with the rectangle frame tool chosen in the
 # tools panel; Object > Transform > Move… and Rotate… typed into and
 # confirmed, each one undo step; a secondary click on the ruler opens its
-# units and a click on one sets the document's; the Layers tab dragged out
+# units and a click on one sets the document's; Corner Options' size typed
+# in picas; a type-on-path bracket dragged and its in port clicked to
+# thread a frame before it; the Layers tab dragged out
 # over the canvas floats, dragged back onto the dock's tabs docks again,
 # and neither drag moves the view or the document; Export PDF… filled in
 # (a page range typed, crop marks ticked, tagging cleared) and confirmed by
@@ -80,9 +82,55 @@ until_ui '.dialog.id == "cmd:object.cornerOptions" and .widgets.dialog_shape != 
 [ "$(jq -c '[.widgets | keys[] | select(. == "dialog_ids" or . == "dialog_id")]' "$t/now.json")" = "[]" ] ||
   fail "Corner Options shows rows for ids: $(jq -c '[.widgets | keys[] | select(startswith("dialog_"))]' "$t/now.json")"
 dialog_fits "Corner Options"
-press Escape
-until_ui '.dialog == null' || fail "Escape left Corner Options open"
-ok "Object > Corner Options… opens on the selection, with no rows for ids"
+# Its size in the document's units: 2 typed in picas is 24 points.
+type_field dialog_size 2
+click_shown dialog_ok
+until_ui '.dialog == null' || fail "OK left Corner Options open: $(jq -c .dialog "$t/now.json")"
+corners() { doc_json | jq -c --argjson f "$frame" '[.. | objects | select(.id? == $f)][0].corners.corners | map(.size)'; }
+until_holds '. == [24, 24, 24, 24]' corners || fail "Corner Options with 2 typed (picas) gave the corners $(cat "$t/held.json")"
+ok "Object > Corner Options… opens on the selection, with no rows for ids, and takes its size in picas"
+
+# Insert Math Expression: no raw rows, its spread chosen among the
+# document's, opened on the one in view.
+app selection.set '{"ids": []}' >/dev/null
+pick_menu Type "Insert Math Expression…"
+until_ui '.dialog.id == "cmd:math.insert" and .widgets.dialog_latex != null' ||
+  fail "Type > Insert Math Expression… opened $(jq -c .dialog "$t/now.json")"
+[ "$(jq -c '[.widgets | keys[] | select(. == "dialog_id" or . == "dialog_ids")]' "$t/now.json")" = "[]" ] ||
+  fail "Insert Math Expression shows a row for ids: $(jq -c '[.widgets | keys[] | select(startswith("dialog_"))]' "$t/now.json")"
+until_ui '.dialog.fields.spread == "0" and .widgetRoles.dialog_spread == "combo box"' ||
+  fail "its spread opened as $(jq -c '{spread: .dialog.fields.spread, role: .widgetRoles.dialog_spread}' "$t/now.json")"
+dialog_fits "Insert Math Expression"
+type_field dialog_latex 'x^2'
+click_shown dialog_ok
+until_ui '.dialog == null' || fail "OK left Insert Math Expression open: $(jq -c .dialog "$t/now.json")"
+until_doc '[.spreads[0].items[] | select(.name == "Math")] | length == 1' ||
+  fail "OK made no math item on the spread in view: $(app document.inspect | jq -c '[.spreads[0].items[] | .name]')"
+ok "Type > Insert Math Expression… shows no id row and places the expression on the spread in view"
+
+# --- text on a path: a bracket dragged, a thread port pressed ------------------------------------
+# A path that starts at its bounds' top-left corner, where a frame's in
+# port stands, and ends near the bottom-right, where its out port stands.
+path=$(app path.create '{"spread": {"kind": "doc", "index": 0}, "closed": false, "anchors": [
+    {"p": [100, 450], "in": [100, 450], "out": [100, 450]}, {"p": [250, 450.5], "in": [250, 450.5], "out": [250, 450.5]},
+    {"p": [400, 451], "in": [400, 451], "out": [400, 451]}]}' | jq .id)
+app type.onPath "{\"id\": $path, \"text\": \"Along the path\"}" >/dev/null
+click_shown tool_selection
+until_ui '.tool == "selection"' || fail "a click on the selection tool chose $(jq -r .tool "$t/now.json")"
+app selection.set "{\"ids\": [$path]}" >/dev/null
+path_start() { doc_json | jq --argjson p "$path" '[.. | objects | select(.id? == $p)][0].content.options.path.start'; }
+drag_on_page 100 450 200 450
+until_holds '. > 90 and . < 110' path_start || fail "the start bracket dragged 100 points along left the text's start at $(cat "$t/held.json")"
+[ "$(app document.history | jq -r '.undo[-1]')" = "Move Bracket" ] || fail "the bracket's drag made the step $(app document.history | jq -c '.undo[-1]')"
+# The in port stands 16 points before the text's start along the path: a
+# click there loads the thread, a click on the page makes a frame before it.
+read -r px py < <(screen_point "$(path_start | jq '. + 100')" 450.3)
+xdotool mousemove --window "$wid" $((px - 16)) "$py" sleep 0.2 click 1
+read -r ex ey < <(screen_point 300 600)
+xdotool mousemove --window "$wid" "$ex" "$ey" sleep 0.3 click 1
+threaded() { app document.inspect | jq --argjson p "$path" '[.spreads[0].items[] | select(.id == $p)][0].story as $s | [.spreads[0].items[] | select(.story == $s)] | length'; }
+until_holds '. == 2' threaded || fail "a click on the in port, then on the page, threaded $(cat "$t/held.json") frames: $(jq -c .status "$t/now.json")"
+ok "text on a path: its start bracket dragged along it, and its in port clicked, then the page, threads a frame before it"
 
 # --- the ruler's units from its menu -------------------------------------------------------
 app --method ui.inspect >"$t/now.json"

@@ -220,6 +220,7 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
           typed.set(f.key, f.choices.front());
           break;
         case FormEditor::lookup: break;  // a name is the command's to find
+        case FormEditor::spread: typed.set(f.key, "0"); break;
         case FormEditor::suggested: typed.set(f.key, f.choices.front()); break;
         case FormEditor::number: typed.set(f.key, "1"); break;
         case FormEditor::list: typed.set(f.key, "1, 2, 3, 4"); break;
@@ -237,6 +238,7 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
         case FormEditor::choice:
         case FormEditor::suggested: EXPECT_TRUE(v && v->is_string()) << where; break;
         case FormEditor::lookup: break;
+        case FormEditor::spread: EXPECT_TRUE(v && v->is_number()) << where; break;
         case FormEditor::number: EXPECT_TRUE(v && v->is_number()) << where; break;
         case FormEditor::list: EXPECT_TRUE(v && v->is_array() && v->as_array()->size() == 4) << where; break;
         case FormEditor::number_or_list: EXPECT_TRUE(v && v->is_number()) << where; break;

@@ -47,6 +47,11 @@ const RulerUnit& ruler_unit(geom::Unit unit) {
   return kUnits[i < kUnits.size() ? i : 0];
 }
 
+std::string_view unit_label(geom::Unit unit) {
+  const std::size_t i = static_cast<std::size_t>(unit);
+  return kUnitLabels[i < kUnitLabels.size() ? i : 0];
+}
+
 RulerScale ruler_scale(geom::Unit unit, double zoom) {
   const RulerUnit& u = ruler_unit(unit);
   double z = std::isfinite(zoom) && zoom > 0 ? std::min(std::max(zoom, 1e-6), 1e6) : 1.0;

@@ -10,7 +10,9 @@
 
 #include "dialog_bodies.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/desktop/canvas/rulers.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -20,6 +22,7 @@
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -31,6 +34,12 @@
 namespace qw::desktop {
 
 namespace {
+
+// The document's units, where a document is open.
+FormUnits form_units(const AppState& state) {
+  if (!active_document(state)) return {};
+  return {document_unit(state, false), document_unit(state, true)};
+}
 
 std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 ? kind.substr(4) : std::string_view(); }
 
@@ -159,6 +168,10 @@ CommandFormField command_form_field(const engine::ParamDecl& decl) {
     field.lookup = decl.lookup;
     field.choices.clear();
   }
+  if (decl.type == T::kAny && decl.members.data() == engine::kSpreadParam.members.data())
+    field.editor = FormEditor::spread;
+  field.length = field.unit == "pt" && (field.editor == FormEditor::number || field.editor == FormEditor::suggested ||
+                                        field.editor == FormEditor::number_or_list);
   field.is_bool = field.editor == FormEditor::boolean;
   field.default_on = field.is_bool && decl.fallback == "true";
   field.hint_parts = decl.hint.empty() ? derived_hint(decl, field.editor) : declared_hint(decl.hint);
@@ -171,8 +184,9 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
   if (!command.declared) return fields;
   for (const engine::ParamDecl& decl : command.declared->members) {
     CommandFormField field = command_form_field(decl);
-    field.selection_target = command.check == &engine::require_selection && !decl.required &&
-                             (decl.name == "ids" || decl.name == "id");
+    field.selection_target = !decl.required && (decl.name == "ids" || decl.name == "id");
+    // A math expression's size is the size of its type, in points.
+    if (command.id.starts_with("math.") && decl.name == "size") field.length = false;
     fields.push_back(std::move(field));
   }
   return fields;
@@ -199,7 +213,70 @@ std::string shown_command_form_hint(std::string_view language, const CommandForm
   return out;
 }
 
+geom::Unit form_field_unit(const CommandFormField& field, const FormUnits& units) {
+  const std::string_view key = field.key;
+  const bool down = key == "y" || key == "dy" || key == "height" ||
+                    (key.size() > 1 && key.front() == 'y' && std::isupper(static_cast<unsigned char>(key[1])));
+  return down ? units.vertical : units.horizontal;
+}
+
+std::string shown_length_hint(std::string_view language, const CommandFormField& field, geom::Unit unit) {
+  if (unit == geom::Unit::kPoints) return shown_command_form_hint(language, field);
+  CommandFormField rest = field;
+  rest.hint_parts.clear();
+  bool has_default = false;
+  for (const HintPart& part : field.hint_parts) {
+    if (part.value)
+      if (const std::optional<double> points = json_field_number(json::Value::object({{"v", *part.value}}), "v")) {
+        rest.hint_parts.push_back(default_part(geom::format_length(unit, 3, *points)));
+        has_default = true;
+        continue;
+      }
+    // The unit's name stands for "in points"; a default says it itself.
+    if (part.text != unit_words("pt")) rest.hint_parts.push_back(part);
+  }
+  rest.hint = english_hint(rest.hint_parts);
+  // The rest as the catalogue holds it (a declared hint whole).
+  const std::string shown = rest.hint_parts.empty() ? std::string() : shown_command_form_hint(language, rest);
+  if (has_default) return shown;
+  const std::string name(translate_ui_text(language, unit_label(unit)));
+  return shown.empty() ? name : name + "; " + shown;
+}
+
 namespace {
+
+// A length typed as a person types one: a number in `unit` or with a unit
+// of its own ("12", "3mm", "1p6"); for a field that takes one for every
+// side, several parted by commas or spaces. None for a text that is none
+// (a word the field suggests, which goes as it is).
+std::optional<json::Value> typed_length(const CommandFormField& field, std::string_view text, geom::Unit unit) {
+  auto read = [&](std::string_view t) -> std::optional<double> {
+    Result<double, geom::UnparsedLength> points = geom::parse_length_text(t, unit);
+    if (!points || !std::isfinite(*points)) return std::nullopt;
+    return *points;
+  };
+  if (std::optional<double> one = read(text)) return json::Value(*one);
+  if (field.editor != FormEditor::number_or_list) return std::nullopt;
+  json::Array list;
+  std::string part;
+  auto take = [&] {
+    if (part.empty()) return true;
+    std::optional<double> n = read(part);
+    part.clear();
+    if (!n) return false;
+    list.emplace_back(*n);
+    return true;
+  };
+  for (const char c : text) {
+    if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+      if (!take()) return std::nullopt;
+    } else {
+      part += c;
+    }
+  }
+  if (!take() || list.size() < 2) return std::nullopt;
+  return json::Value(std::move(list));
+}
 
 // A list typed without its brackets, its items parted by commas or spaces
 // ("10, 20, 30, 40", "3 4"); none when that reads as no list.
@@ -245,7 +322,8 @@ std::optional<json::Value> typed_colour(std::string_view text) {
 
 }  // namespace
 
-json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values) {
+json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values,
+                                      const FormUnits& units) {
   json::Value params = json::Value::empty_object();
   for (const CommandFormField& field : fields) {
     const json::Value* v = values.find(field.key);
@@ -262,14 +340,12 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
         params.set(field.key, std::move(*colour));
         continue;
       }
-    Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
-    // A length in points typed in another unit ("12mm", "1p6").
-    if ((field.editor == FormEditor::number || field.editor == FormEditor::suggested) && field.unit == "pt" &&
-        !(read && read->is_number()))
-      if (std::optional<double> points = get_json_map_field_as_points(values, field.key); points && std::isfinite(*points)) {
-        params.set(field.key, *points);
+    if (field.length)
+      if (std::optional<json::Value> length = typed_length(field, trimmed, form_field_unit(field, units))) {
+        params.set(field.key, std::move(*length));
         continue;
       }
+    Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
     if (field.editor == FormEditor::number_or_list && !(read && read->is_number()))
       if (std::optional<json::Value> list = bare_list(trimmed); list && list->as_array()->size() > 1) {
         params.set(field.key, std::move(*list));
@@ -303,7 +379,7 @@ std::string query_answer_text(std::string_view command_id, std::string_view labe
 }
 
 CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::string_view command_id) {
-  const json::Value params = build_command_form_params(form_fields(state, command_id), dialog.fields);
+  const json::Value params = build_command_form_params(form_fields(state, command_id), dialog.fields, form_units(state));
   CommandOutcome outcome = run_command_from_gui(state, command_id, params);
   if (!outcome) {
     reopen_dialog_with_status(state, std::move(dialog), outcome.error());
@@ -338,16 +414,31 @@ namespace {
 std::string shown_number(double n) { return fmt::format("{}", n); }
 
 // A number field's range in words, with its unit ("from 1 to 999999",
-// "0.01 pt or more"); empty when it has none.
-std::string number_range(const DialogFrame& frame, const CommandFormField& field) {
-  const std::string unit = field.unit.empty() ? std::string() : " " + field.unit;
+// "0.01 pt or more"), a length's in `length_unit` ("from 0p0 to 216p0");
+// empty when it has none.
+std::string number_range(const DialogFrame& frame, const CommandFormField& field,
+                         std::optional<geom::Unit> length_unit = std::nullopt) {
+  const std::string unit = field.unit.empty() || length_unit ? std::string() : " " + field.unit;
+  auto shown = [&](double n) { return length_unit ? geom::format_length(*length_unit, 3, n) : shown_number(n); };
   const bool low = std::isfinite(field.minimum), high = std::isfinite(field.maximum);
   if (low && high)
-    return fill_placeholder(fill_placeholder(tr(frame, "from {min} to {max}"), "min", shown_number(field.minimum)),
-                            "max", shown_number(field.maximum) + unit);
-  if (low) return fill_placeholder(tr(frame, "{min} or more"), "min", shown_number(field.minimum) + unit);
-  if (high) return fill_placeholder(tr(frame, "at most {max}"), "max", shown_number(field.maximum) + unit);
-  return field.unit;
+    return fill_placeholder(fill_placeholder(tr(frame, "from {min} to {max}"), "min", shown(field.minimum)), "max",
+                            shown(field.maximum) + unit);
+  if (low) return fill_placeholder(tr(frame, "{min} or more"), "min", shown(field.minimum) + unit);
+  if (high) return fill_placeholder(tr(frame, "at most {max}"), "max", shown(field.maximum) + unit);
+  return length_unit ? std::string() : field.unit;
+}
+
+// A length's text field, in the document's units: the hint says them
+// (or the default in them), the tooltip the range in them; typed in
+// another unit it keeps what was typed.
+void length_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard, float width) {
+  const geom::Unit unit = form_field_unit(field, form_units(frame.state));
+  const std::string hint = shown_length_hint(frame.state.ui.language, field, unit);
+  edit_json_text_field(frame, field.key, heard, width, hint);
+  const std::string range = number_range(frame, field, unit);
+  if (!range.empty()) control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
+  uikit::describe_last_widget(frame.window.widget_store(), range.empty() ? hint : hint + ", " + range);
 }
 
 // A number's text field with its declared range (the largest figures a
@@ -355,6 +446,7 @@ std::string number_range(const DialogFrame& frame, const CommandFormField& field
 // hint says what its declaration says of it, the tooltip its range; to
 // assistive technology both describe it.
 void number_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard) {
+  if (field.length) return length_field(frame, field, heard, 240);
   const std::string hint = shown_command_form_hint(frame.state.ui.language, field);
   edit_json_ranged_number_field(frame, field.key, heard, 240, hint, std::isfinite(field.minimum) ? field.minimum : -1e9,
                                 std::isfinite(field.maximum) ? field.maximum : 1e9);
@@ -414,6 +506,42 @@ std::vector<DialogChoice> lookup_choices(const AppState& state, engine::Lookup l
   return choices;
 }
 
+// The document's spreads, each by its pages' numbers ("2–3") and sent as
+// its position, then its parents, by name, sent as {kind: parent, index};
+// none first (the command's own choice).
+std::vector<DialogChoice> spread_choices(const AppState& state) {
+  std::vector<DialogChoice> choices = {{"", "\u2014"}};
+  const doc::Document* d = active_document(state);
+  if (!d) return choices;
+  std::size_t page = 0;
+  for (std::size_t i = 0; i < d->spreads.size(); ++i) {
+    const std::size_t count = d->spreads[i]->pages.size();
+    std::string label = count == 0 ? std::to_string(i + 1) : doc::format_page_number(*d, page);
+    if (count > 1) label += "\u2013" + doc::format_page_number(*d, page + count - 1);
+    choices.push_back({std::to_string(i), std::move(label)});
+    page += count;
+  }
+  for (std::size_t i = 0; i < d->parents.size(); ++i)
+    if (const std::optional<doc::ParentInfo>& info = d->parents[i]->parent)
+      choices.push_back({json::to_compact(json::Value::object({{"kind", "parent"}, {"index", static_cast<std::uint64_t>(i)}}))
+                             .value_or(""),
+                         shown_parent_name(state.ui.language, info->prefix, info->name)});
+  return choices;
+}
+
+// The position of the spread in view, where a document shows one.
+std::optional<std::size_t> spread_in_view(const AppState& state) {
+  const doc::Document* d = active_document(state);
+  const std::optional<std::uint64_t> page = page_at_view_center(state);
+  if (!d || !page) return std::nullopt;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < d->spreads.size(); ++i) {
+    first += d->spreads[i]->pages.size();
+    if (*page < first) return i;
+  }
+  return std::nullopt;
+}
+
 // A text field heard by its row's label, its hint shown while it is empty
 // and describing it to assistive technology.
 void hinted_text_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard,
@@ -427,7 +555,9 @@ void hinted_text_field(DialogFrame& frame, const CommandFormField& field, const 
 // pick puts the value in the field, where it may be typed over.
 void suggested_field(DialogFrame& frame, const CommandFormField& field, const uikit::AccessibleName& heard) {
   const float button = ImGui::GetFrameHeight();
-  hinted_text_field(frame, field, heard, 240 - button - ImGui::GetStyle().ItemInnerSpacing.x);
+  const float width = 240 - button - ImGui::GetStyle().ItemInnerSpacing.x;
+  if (field.length) length_field(frame, field, heard, width);
+  else hinted_text_field(frame, field, heard, width);
   ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
   const std::string name = "dialog_" + field.key + "_suggested";
   ImGui::SetNextItemWidth(button);
@@ -471,10 +601,14 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
       case FormEditor::lookup:
         edit_json_choice_combo(frame, field.key, heard, lookup_choices(frame.state, field.lookup));
         break;
+      case FormEditor::spread: edit_json_choice_combo(frame, field.key, heard, spread_choices(frame.state)); break;
       case FormEditor::number: number_field(frame, field, heard); break;
       case FormEditor::suggested: suggested_field(frame, field, heard); break;
-      case FormEditor::list:
       case FormEditor::number_or_list:
+        if (field.length) length_field(frame, field, heard, 240);
+        else hinted_text_field(frame, field, heard, 240);
+        break;
+      case FormEditor::list:
       case FormEditor::colour:
       case FormEditor::text: hinted_text_field(frame, field, heard, 240); break;
     }
@@ -532,6 +666,9 @@ DialogKind command_form_kind() {
     for (const CommandFormField& field : form_fields(state, command_id_of(dialog.id))) {
       if (dialog.fields.find(field.key)) continue;
       if (field.editor == FormEditor::boolean && field.default_on) dialog.fields.set(field.key, true);
+      // A place is made on the spread in view.
+      if (field.editor == FormEditor::spread)
+        if (std::optional<std::size_t> spread = spread_in_view(state)) dialog.fields.set(field.key, std::to_string(*spread));
       if (field.editor == FormEditor::lookup && !field.optional)
         if (const doc::Document* d = active_document(state))
           if (std::vector<DialogChoice> names = document_names(state, *d, field.lookup); !names.empty())

@@ -15,6 +15,7 @@ CommandFormField typed_as(std::string key, FormEditor editor, std::string unit =
   f.optional = true;
   f.editor = editor;
   f.unit = std::move(unit);
+  f.length = f.unit == "pt";
   return f;
 }
 
@@ -153,7 +154,7 @@ TEST(CommandForm, AColourAnOffsetAndASuggestedValueAreReadAsTyped) {
       {R"({"offset": "6, 0, 6, 0"})", R"({"offset": [6, 0, 6, 0]})"},
       {R"({"offset": "[1,2,3,4]"})", R"({"offset": [1, 2, 3, 4]})"},
       {R"({"width": "auto"})", R"({"width": "auto"})"},
-      {R"({"width": "12"})", R"({"width": 12})"},
+      {R"({"width": "12"})", R"({"width": 12.0})"},
       {R"({"width": "1in"})", R"({"width": 72.0})"},
   };
   for (const Case& c : cases) EXPECT_EQ(build_command_form_params(fields, parse(c.values)), parse(c.sent)) << c.values;
@@ -197,13 +198,103 @@ TEST(CommandForm, AFormOnTheSelectionShowsNoRowForIds) {
   for (std::string_view raw : {"dialog_ids", "dialog_id"})
     EXPECT_FALSE(find_widget_rect(window->widget_store(), raw)) << raw;
   (void)d.rect("dialog_size");
-  d.retype("dialog_size", "9");
+  d.retype("dialog_size", "0p9");
   d.click("dialog_ok");
   ASSERT_FALSE(command_calls(state).empty());
-  EXPECT_EQ(command_calls(state).back(), std::pair(std::string("object.cornerOptions"), parse(R"({"size": 9})")));
+  EXPECT_EQ(command_calls(state).back(), std::pair(std::string("object.cornerOptions"), parse(R"({"size": 9.0})")));
   const std::vector<CommandFormField> fields =
       command_form_fields(*state.engine.table().find("object.cornerOptions"));
   EXPECT_SAME_JSON(build_command_form_params(fields, parse(R"({"ids": "[1, 2]"})")), parse(R"({"ids": [1, 2]})"));
+}
+
+// A length field shows and takes the document's units: its hint names them
+// or gives the default in them, a number typed alone is in them, a unit
+// typed is read as it says, and the command gets points. A math
+// expression's size is of type, in points whatever the rulers measure.
+TEST(CommandForm, ALengthIsShownAndTakenInTheDocumentsUnits) {
+  AppState state = dialog_state(1);
+  ASSERT_TRUE(engine::execute_command(state.engine, "document.preferences",
+                                      parse(R"({"horizontalUnits": "millimeters", "verticalUnits": "picas"})")));
+  const FormUnits units{geom::Unit::kMillimeters, geom::Unit::kPicas};
+  struct Shown {
+    std::string_view command, key, language, hint;
+  };
+  for (const Shown& c : {Shown{"object.cornerOptions", "size", "en", "default 4.233 mm"},
+                         Shown{"layout.createAlternate", "width", "en", "Millimeters"},
+                         Shown{"layout.createAlternate", "width", "de", "Millimeter"},
+                         Shown{"layout.createAlternate", "height", "en", "Picas"},
+                         Shown{"anchored.options", "yOffset", "en", "Picas"},
+                         Shown{"math.insert", "x", "en", "Millimeters"}}) {
+    const std::vector<CommandFormField> fields = command_form_fields(*state.engine.table().find(c.command));
+    const auto field = std::ranges::find(fields, c.key, &CommandFormField::key);
+    ASSERT_NE(field, fields.end()) << c.command << " " << c.key;
+    EXPECT_TRUE(field->length) << c.command << " " << c.key;
+    EXPECT_EQ(shown_length_hint(c.language, *field, form_field_unit(*field, units)), c.hint)
+        << c.command << " " << c.key << " " << c.language;
+  }
+  const std::vector<CommandFormField> math = command_form_fields(*state.engine.table().find("math.insert"));
+  EXPECT_FALSE(std::ranges::find(math, "size", &CommandFormField::key)->length);
+
+  struct Typed {
+    std::string_view command, values, sent;
+  };
+  for (const Typed& c : {
+           Typed{"object.cornerOptions", R"({"size": "3"})", R"({"size": 8.503937007874017})"},
+           Typed{"object.cornerOptions", R"({"size": " 1p6 "})", R"({"size": 18.0})"},
+           Typed{"object.cornerOptions", R"({"size": "12pt"})", R"({"size": 12.0})"},
+           Typed{"object.cornerOptions", R"({"size": 9})", R"({"size": 9})"},  // from outside: points
+           Typed{"object.cornerOptions", R"({"size": "big"})", R"({"size": "big"})"},  // the command refuses it
+           Typed{"layout.createAlternate", R"({"width": "100", "height": "50"})", R"({"width": 283.46456692913387, "height": 600.0})"},
+           Typed{"math.insert", R"({"size": "12", "x": "3"})", R"({"size": 12, "x": 8.503937007874017})"},
+       }) {
+    const std::vector<CommandFormField> fields = command_form_fields(*state.engine.table().find(c.command));
+    EXPECT_SAME_JSON(build_command_form_params(fields, parse(c.values), units), parse(c.sent))
+        << c.command << " " << c.values;
+  }
+
+  // Drawn, and OK by a click: 3 mm of corner on the selected frame.
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  json::Value made =
+      engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [10, 10, 90, 90]})")).value();
+  engine::active_slot(state.engine)->selection.items = {made["id"].get_u64().value_or(0)};
+  open_dialog(state, "cmd:object.cornerOptions", json::Value::empty_object());
+  d.frames();
+  d.retype("dialog_size", "3");
+  d.click("dialog_ok");
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back().first, "object.cornerOptions");
+  EXPECT_NEAR(command_calls(state).back().second["size"].get_f64().value_or(0), 8.504, 1e-3);
+}
+
+// Insert Math Expression shows no raw rows: no Id (the item it would edit
+// is the command's to be given from outside), and the spread is a choice
+// of the document's spreads by their pages, opened on the spread in view,
+// where a text field showed a JSON hint cut at its edge.
+TEST(CommandForm, APlaceIsChosenAmongTheDocumentsSpreads) {
+  AppState state = dialog_state(5);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:math.insert", json::Value::empty_object());
+  d.frames();
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_id"));
+  EXPECT_EQ(d.rect("dialog_spread").access.role, uikit::AccessRole::combo_box);
+  d.click("dialog_spread");
+  d.frames();
+  // Each listed by its pages, as the user reads them.
+  for (const auto& [entry, pages] : {std::pair{"dialog_spread_0", "1"}, std::pair{"dialog_spread_1", "2\u20133"},
+                                     std::pair{"dialog_spread_2", "4\u20135"}})
+    EXPECT_EQ(d.rect(entry).label, std::optional<std::string>(pages)) << entry;
+  d.click("dialog_spread_1");
+  d.retype("dialog_latex", "x^2");
+  d.click("dialog_ok");
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back(), std::pair(std::string("math.insert"), parse(R"({"latex": "x^2", "spread": 1})")));
+  const doc::Document& document = *engine::active_slot(state.engine)->document;
+  ASSERT_EQ(document.spreads[1]->items.size(), 1u);
+  EXPECT_EQ(document.spreads[1]->items[0]->name, "Math");
 }
 
 // OK on a form whose command only asks shows its answer on the status line
@@ -335,8 +426,8 @@ TEST(CommandForm, EachFieldIsHeardByItsLabelAndDescribedByItsHint) {
     std::string_view field, name, description;
   };
   for (const Case& c : {Case{"dialog_name", "Name", "default Alternate"},
-                        Case{"dialog_width", "Width *", "in points, from 1 to 15552 pt"},
-                        Case{"dialog_height", "Height *", "in points, from 1 to 15552 pt"},
+                        Case{"dialog_width", "Width *", "Picas, from 0p1 to 1296p0"},
+                        Case{"dialog_height", "Height *", "Picas, from 0p1 to 1296p0"},
                         Case{"dialog_rule", "Rule", ""}}) {
     const uikit::AccessNode field = node(c.field);
     EXPECT_EQ(field.name, c.name) << c.field;
@@ -377,7 +468,7 @@ TEST(CommandForm, AFormIsBuiltFromTheCommandsDeclaration) {
   EXPECT_EQ(find(place, "x")->unit, "pt");
   // A length in points may be typed in another unit.
   EXPECT_EQ(build_command_form_params(place, parse(R"({"x": "1in", "width": "72", "loadCursor": true})")),
-            parse(R"({"x": 72.0, "width": 72, "loadCursor": true})"));
+            parse(R"({"x": 72.0, "width": 72.0, "loadCursor": true})"));
 
   // A name declared as a lookup is a choice of the document's records of
   // its kind; a parent given by its index is a number, not a parent's name.

@@ -24,6 +24,8 @@ struct RulerUnit {
   std::array<int, 3> subdivisions;  // candidates, 0 where a unit has fewer
 };
 const RulerUnit& ruler_unit(geom::Unit unit);
+// A unit's name as the rulers' menu lists it ("Picas"), in English.
+std::string_view unit_label(geom::Unit unit);
 
 // The major step in points and the subdivisions between major ticks.
 struct RulerScale {

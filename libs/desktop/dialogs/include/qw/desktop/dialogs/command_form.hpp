@@ -13,6 +13,7 @@
 #include "qw/base/json.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/geom/units.hpp"
 
 namespace qw::engine {
 struct CommandDescriptor;
@@ -30,8 +31,11 @@ namespace qw::desktop {
 // `list` (items with or without brackets), `number_or_list` (one number, or
 // several as a list: an offset for every side), `colour` (#rrggbb, or C, M,
 // Y and K, or R, G and B, typed as numbers), `suggested` (a value it
-// suggests or any other).
-enum class FormEditor : std::uint8_t { text, number, list, boolean, choice, number_or_list, colour, lookup, suggested };
+// suggests or any other). A `spread` is chosen among the document's
+// spreads, by their pages, and its parents.
+enum class FormEditor : std::uint8_t {
+  text, number, list, boolean, choice, number_or_list, colour, lookup, suggested, spread
+};
 
 // One part of a field's hint: a text of the catalogue ("in points"), or
 // "default {value}" with the value its placeholder stands for.
@@ -59,11 +63,16 @@ struct CommandFormField {
   double maximum = std::numeric_limits<double>::infinity();
   std::string unit;
   bool whole = false;
+  // A length in points the rulers measure (a place, a size, an offset):
+  // shown and read in the document's units, a unit typed ("3mm", "1p6")
+  // read as it says, and sent in points. A size of type is no length here:
+  // it is given in points whatever the rulers measure in.
+  bool length = false;
   // The records a `lookup` field names.
   engine::Lookup lookup = engine::Lookup::kNone;
-  // The objects a command that acts on the selection is given in its
-  // place ("ids", "id"): the form acts on the selection and shows no row
-  // for them; a value given from outside is still sent.
+  // The objects a command may be given in place of the selection, or of
+  // a new one (an optional "ids" or "id"): the form acts on the selection
+  // and shows no row for them; a value given from outside is still sent.
   bool selection_target = false;
   bool operator==(const CommandFormField&) const = default;
 };
@@ -79,10 +88,25 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
 // has it, else each of its parts ("in points; default 9": "in points",
 // then the default and its value).
 std::string shown_command_form_hint(std::string_view language, const CommandFormField& field);
+// The units a form's lengths are typed in where they name none: the
+// document's, across and down.
+struct FormUnits {
+  geom::Unit horizontal = geom::Unit::kPoints;
+  geom::Unit vertical = geom::Unit::kPoints;
+};
+// The unit a length field is typed in: down the page for a place, a move
+// or a size up and down (y, dy, height, yOffset), else across.
+geom::Unit form_field_unit(const CommandFormField& field, const FormUnits& units);
+// A length field's hint and range in `unit`: a default in that unit
+// ("default 1p0"), the unit's name where no default says it ("Picas").
+std::string shown_length_hint(std::string_view language, const CommandFormField& field, geom::Unit unit);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
-// [1, 2]), else as typed; blank texts and untouched fields not at all.
-json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values);
+// [1, 2]), a length in `units` where it names none (3 in picas → 36),
+// else as typed; blank texts and untouched fields not at all. A value
+// that is not a text (given from outside) is sent as it is.
+json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values,
+                                      const FormUnits& units = {});
 // OK: runs the command; a failure puts the form back with its "status".
 // The answer of a command that only asks (changes nothing) is shown on
 // the status line.
