@@ -294,10 +294,11 @@ case "$version" in
   *"Omvex Rodove 0.8.1"*) ;;
   *) fail "--version says \"$version\", not the display version 0.8.1" ;;
 esac
-# The line that announces the log file carries the package version.
+# The line that announces the log file names the version --version and
+# About name.
 case "$first" in
-  *"Omvex Rodove 0.8.0, log file "*) ;;
-  *) fail "the log begins \"$first\", not with the package version 0.8.0" ;;
+  *"Omvex Rodove 0.8.1, log file "*) ;;
+  *) fail "the log begins \"$first\", not with the version 0.8.1 --version and About name" ;;
 esac
 # With the back-end variable unset the start-up choice is logged as the
 # back end chosen, with the variable that would override it.

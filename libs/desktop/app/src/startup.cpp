@@ -154,7 +154,7 @@ int run_desktop_program(int argc, char** argv) {
   if (logger && config) {
     auto opened = open_log_file(*logger, *config / "logs");
     if (opened)
-      log::info(kLog, "{} {}, log file {}", kProductName, kPackageVersion, opened->string());
+      log::info(kLog, "{} {}, log file {}", kProductName, kDisplayVersion, opened->string());
     else
       log::warn(kLog, "no log file: {}", opened.error());
   }

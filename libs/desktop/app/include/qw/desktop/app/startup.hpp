@@ -20,8 +20,9 @@ namespace qw::desktop {
 
 inline constexpr std::string_view kProductName = "Omvex Rodove";
 inline constexpr std::string_view kDisplayVersion = kProductVersion;
-// The package version: the log line that names the log file and the
-// graphics start-up record (gpu.json) carry it, not the display version.
+// The package version the graphics start-up record (gpu.json) is kept
+// under: a record of another version is tried afresh. What a person reads
+// (the log, --version, the splash, About) names the display version.
 inline constexpr std::string_view kPackageVersion = "0.8.0";
 inline constexpr std::string_view kReleaseStage = "Alpha";
 inline constexpr std::string_view kApplicationId = "com.omvex.omlayout";
