@@ -3,7 +3,8 @@
 # opens over the control port (an unknown one shows the information
 # panel), the flyout stands left of the icon column, a floating panel's
 # close button drops it, and a swatch clicked with real X input in the
-# Swatches panel leaves the same document as the "object.fill" command,
+# Swatches panel leaves the same document as the "object.fill" command
+# (its greyed delete icon saying on hover what it waits for),
 # its chip painted in the swatch's colour, and the chips, rows and tabs
 # carry their accessible names in ui.inspect. Screenshots are left in
 # OUT-FOLDER to be looked at.
@@ -124,6 +125,23 @@ prepare
 app --method ui.set '{"panel": "swatches"}' >/dev/null
 sleep 0.3
 shot swatches-before
+# With no swatch picked the delete icon is greyed, and the pointer over it
+# brings up its hover text, which says what it waits for: the window then
+# shows more than with the pointer just beside it.
+read -r x y w h <<<"$(rect swatch_delete)"
+xdotool mousemove --window "$wid" $((x - 6)) $((y + h / 2))
+sleep 0.5
+app --method ui.screenshot "{\"path\": \"$t/work/beside.png\"}" >/dev/null
+xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2))
+hovered=
+for _ in $(seq 1 40); do
+  app --method ui.screenshot "{\"path\": \"$t/work/over.png\"}" >/dev/null
+  cmp -s "$t/work/beside.png" "$t/work/over.png" || { hovered=1; break; }
+  sleep 0.1
+done
+[ -n "$hovered" ] || fail "the pointer over the greyed delete icon showed nothing"
+cp "$t/work/over.png" "$out/swatch-delete-greyed.png"
+ok "the greyed delete icon says on hover what it waits for"
 click "swatch_row:C=100 M=0 Y=0 K=0"
 by_click=$(paint)
 [ "$by_click" = "$by_command" ] || fail "a click on the swatch row gave $by_click, the command $by_command"

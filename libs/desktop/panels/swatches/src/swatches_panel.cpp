@@ -348,13 +348,16 @@ void show_swatch_panel_menu(AppState& state, uikit::Window& window) {
     run_panel_command(state, "app.saveSwatches", Value::empty_object());
 }
 
-// The trash button, 20 points, disabled without a picked swatch; a click
-// deletes the picked one. A failed delete keeps the pick (its reason is
-// on the status line), so the same swatch can be deleted once what stood
-// in the way is gone.
+// The trash button, 20 points, disabled without a picked swatch, when its
+// hover text says what it waits for; a click deletes the picked one. A
+// failed delete keeps the pick (its reason is on the status line), so the
+// same swatch can be deleted once what stood in the way is gone.
 void delete_swatch_button(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
   ImGui::BeginDisabled(!picked);
   const IconButtonResponse trash = named_icon_button(window, "swatch_delete", "trash", false, tr(state, "Delete Swatch"), 20);
+  if (!picked)
+    control_tooltip(window, tr(state, "Select a swatch to delete it"),
+                    ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
   ImGui::EndDisabled();
   if (trash.clicked && picked && run_command_from_gui(state, "swatch.delete", Value::object({{"name", *picked}})))
     window.widget_store().remove<PickedSwatch>(picked_id());

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
+#include <imgui_internal.h>
 
 namespace qw::desktop::panels {
 namespace {
@@ -195,6 +196,29 @@ TEST_F(SwatchesPanelFrame, TheDeleteIconFadesWithoutAPickAndAFailedDeleteKeepsIt
   ASSERT_EQ(ran.size(), 1u) << "the failed delete forgot its pick";
   EXPECT_EQ(ran[0].params, Value::object({{"name", "Mine"}}));
   EXPECT_TRUE(ran[0].ok) << ran[0].error;
+}
+
+// Greyed without a pick, the delete icon says on hover what it waits for,
+// where it showed nothing; with a pick it says what it does.
+TEST_F(SwatchesPanelFrame, TheGreyedDeleteIconSaysWhyOnHover) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
+                                   Value::object({{"name", "Mine"}, {"color", Value::array({10, 20, 30})}})));
+  auto tooltip_shown = [] {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).starts_with("##Tooltip") && w->Active) return true;
+    return false;
+  };
+  auto hover_delete = [&] {
+    const std::optional<WidgetRect> r = panel.widget("swatch_delete");
+    EXPECT_TRUE(r);
+    if (!r) return false;
+    panel.driver.hover(ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2));
+    return tooltip_shown();
+  };
+  EXPECT_TRUE(hover_delete()) << "no hover text on the greyed delete icon";
+  click("swatch_row:Mine");
+  EXPECT_TRUE(hover_delete());
 }
 
 TEST_F(SwatchesPanelFrame, APickDoesNotFollowIntoAnotherDocument) {
