@@ -351,18 +351,20 @@ constexpr engine::ParamDecl kAnchorPositionMembers[] = {
     {.name = "keepWithinColumn", .type = T::kBool},
 };
 // The story, and the place in it or the object's index there.
-constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .minimum = 0,
+                                         .fault_words = "`story` must be a non-negative integer"};
 constexpr engine::ParamDecl kAnchorInsertOwn[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
     kStoryMember,
-    {.name = "pos", .type = T::kInteger, .minimum = 0, .own_check = true, .hint = "default: the text insertion point"},
+    {.name = "pos", .type = T::kInteger, .minimum = 0, .hint = "default: the text insertion point",
+     .fault_words = "`pos` must be a non-negative integer"},
 };
 constexpr auto kAnchorInsertParams = joined<kAnchorInsertOwn, kAnchorPositionMembers>();
 const engine::ParamList kAnchorInsert{kAnchorInsertParams};
 constexpr engine::ParamDecl kAnchoredObjectMembers[] = {
     kStoryMember,
-    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true,
-     .hint = "default: the object at the insertion point"},
+    {.name = "index", .type = T::kInteger, .minimum = 0, .hint = "default: the object at the insertion point",
+     .fault_words = "`index` must be a non-negative integer"},
 };
 const engine::ParamList kAnchoredObject{kAnchoredObjectMembers};
 constexpr auto kAnchorOptionParams = joined<kAnchoredObjectMembers, kAnchorPositionMembers>();

@@ -647,10 +647,10 @@ const engine::ParamList kFlexSet{.members = kFlexSetParams, .rules = kFlexSetRul
 
 // A place past either end of the container's order is brought to it.
 constexpr engine::ParamDecl kFlexReorderMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true,
-     .hint = "an object in a container"},
-    {.name = "to", .type = T::kInteger, .own_check = true, .hint = "a position, counted from 0"},
-    {.name = "by", .type = T::kInteger, .own_check = true, .hint = "±n"},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .hint = "an object in a container",
+     .fault_words = "`id` must be a non-negative integer"},
+    {.name = "to", .type = T::kInteger, .hint = "a position, counted from 0", .fault_words = "`to` must be an integer"},
+    {.name = "by", .type = T::kInteger, .hint = "±n", .fault_words = "`by` must be an integer"},
 };
 const engine::ParamList kFlexReorder{kFlexReorderMembers};
 

@@ -219,6 +219,12 @@ TEST(RefusalTexts, EveryFaultOfAMemberIsRefusedInItsCommandsWords) {
       {"links.relink", R"({"asset":0})", "links.relink`: missing path"},
       {"links.update", R"({"asset":"3"})", "links.update`: `asset` must be a non-negative integer"},
       {"links.goTo", R"({"story":-1})", "links.goTo`: `story` must be a non-negative integer"},
+      // An anchored object's story and place, a flex item's move.
+      {"anchored.insert", R"({"ids":[25],"story":26,"pos":2.5})", "anchored.insert`: `pos` must be a non-negative integer"},
+      {"anchored.release", R"({"story":"26"})", "anchored.release`: `story` must be a non-negative integer"},
+      {"anchored.options", R"({"story":26,"index":-1})", "anchored.options`: `index` must be a non-negative integer"},
+      {"flex.reorder", R"({"to":1})", "flex.reorder`: missing `id`"},
+      {"flex.reorder", R"({"id":25,"by":2.5})", "flex.reorder`: `by` must be an integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.id, c.params));
