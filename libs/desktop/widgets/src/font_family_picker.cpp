@@ -128,6 +128,23 @@ std::string font_preview_sample(std::string_view language, std::string_view fami
   if (has_letters("Sample")) return "Sample";
   for (const InterfaceLanguage& other : interface_languages())
     if (const std::string_view word = translate_ui_text(other.code, "Sample"); has_letters(word)) return std::string(word);
+  // Faces of a script no interface language is written in (Thai, Lao and
+  // the others below carry no Latin letters) show the word in their own
+  // script rather than empty boxes.
+  static constexpr std::string_view kScriptSamples[] = {
+      "ตัวอย่าง",  // Thai
+      "ຕົວຢ່າງ",        // Lao
+      "דוגמה",                    // Hebrew
+      "नमूना",                    // Devanagari
+      "নমুনা",                    // Bengali
+      "மாதிரி",              // Tamil
+      "គំរូ",                          // Khmer
+      "နမူနာ",                    // Myanmar
+      "ይሳሌ",                                // Ethiopic
+      "නිදසුන",              // Sinhala
+  };
+  for (std::string_view word : kScriptSamples)
+    if (has_letters(word)) return std::string(word);
   return "Sample";
 }
 

@@ -43,6 +43,9 @@ TEST(FontFamilyPicker, ThePreviewWordIsOneTheFamilyCanShow) {
       {"", "Noto Kufi Arabic", translate_ui_text("ar", "Sample")},
       {"ja", "Noto Kufi Arabic", translate_ui_text("ar", "Sample")},
       {"", "No Such Family", "Sample"},
+      // Scripts no interface language is written in: the face's own.
+      {"", "Noto Looped Thai", "\u0e15\u0e31\u0e27\u0e2d\u0e22\u0e48\u0e32\u0e07"},
+      {"de", "Noto Looped Lao", "\u0e95\u0ebb\u0ea7\u0ea2\u0ec8\u0eb2\u0e87"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(font_preview_sample(c.language, c.family), c.shown) << c.language << ", " << c.family;
