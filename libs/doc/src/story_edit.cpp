@@ -15,6 +15,7 @@
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/strokes.hpp"
+#include "qw/doc/text_splices.hpp"
 
 namespace qw::doc {
 namespace {
@@ -393,6 +394,26 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
   insert_text_with_format(story, offset, text, Shared<CharFormat>(format));
 }
 
+namespace {
+
+// Whether the text primitives below note their change themselves: a
+// replacement notes its deletion and insertion as one change, so that the
+// text it puts in place of a range's bytes joins that range.
+thread_local int t_noted_as_one = 0;
+
+void note_splice(const Story& story, const TextSplice& splice) {
+  if (t_noted_as_one == 0) note_story_splice(story.id, story.text.size(), splice);
+}
+
+struct NotedAsOne {
+  NotedAsOne() { ++t_noted_as_one; }
+  ~NotedAsOne() { --t_noted_as_one; }
+  NotedAsOne(const NotedAsOne&) = delete;
+  NotedAsOne& operator=(const NotedAsOne&) = delete;
+};
+
+}  // namespace
+
 void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
                              const Shared<CharFormat>& record) {
   if (text.empty()) return;
@@ -432,6 +453,7 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
     story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(q + 1), n, std::move(copy));
   }
 
+  note_splice(story, {p, 0, text.size()});
   story.text.insert(p, text);
   runs_take_inserted_bytes(story, p, text.size(), format);
 }
@@ -469,6 +491,7 @@ void insert_text_into(StoryRef& slot, std::size_t offset, std::string_view text)
   const Story& was = *slot;
   const std::size_t p = normalize_offset(was.text, offset);
   const Shared<CharFormat> format = run_format_record_at(was, p);
+  note_splice(was, {p, 0, text.size()});
   PieceText typed = was.text;
   typed.insert(p, text);
   Story story = story_with_text(was, std::move(typed));
@@ -499,8 +522,12 @@ void replace_range_with_text(Story& story, std::size_t start, std::size_t end,
   } else {
     format = run_format_record_at(story, s);
   }
-  delete_story_range(story, s, e);
-  insert_text_with_format(story, s, text, format);
+  if (s < e || !text.empty()) note_splice(story, {s, s < e ? e - s : 0, text.size()});
+  {
+    const NotedAsOne once;
+    delete_story_range(story, s, e);
+    insert_text_with_format(story, s, text, format);
+  }
   // Any line feed it adds lies at the edit or after it, parting tables the
   // text brought into one paragraph: offsets before the edit stay.
   (void)reconcile_story_tables(story, {});
@@ -542,6 +569,7 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
   }
 
   Shared<CharFormat> kept = run_format_record_at(story, s);
+  note_splice(story, {s, e - s, 0});
   story.text.erase(s, e - s);
   std::uint64_t pos = 0;
   for (CharRun& run : story.chars) {

@@ -7,6 +7,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/text_splices.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/undo_history.hpp"
@@ -200,6 +201,9 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, S
 }
 
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
+  // The ranges kept beside the stories' texts follow the edit before the
+  // refreshes read them.
+  if (slot.document) doc::follow_text_edits(*slot.document, edited);
   run_after_edit_refreshes(engine, edited);
   slot.document = std::make_shared<doc::Document>(std::move(edited));
   slot.generation = saturating_add(slot.generation, 1);

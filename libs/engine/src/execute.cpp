@@ -18,6 +18,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_splices.hpp"
 #include "qw/doc/table.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/interaction.hpp"
@@ -1008,6 +1009,9 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   keep.prefs = engine.prefs;
   RunningCommand running(engine);
   ParamFaultScope faults;
+  // The command's changes to stories' texts, which its commit moves the
+  // ranges kept beside those texts by.
+  const doc::TextEditRecording text_edits;
   try {
     CommandResult result = run_guarded(engine, id, params, faults);
     if (faults.fault()) param_fault_restore(engine, keep);

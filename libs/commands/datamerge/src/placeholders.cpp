@@ -1,5 +1,6 @@
 // Field placeholders: adding and removing them, and keeping them on their
-// markers through every other edit.
+// markers through every other edit (their ranges follow the text as every
+// range kept beside a story's text does, qw/doc/text_splices.hpp).
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -65,27 +66,6 @@ bool keep_placeholder(const doc::Document& d, doc::Placeholder& p) {
   range.start = found.front();
   range.end = found.front() + marker.size();
   return true;
-}
-
-std::uint64_t shifted(std::uint64_t v, std::int64_t delta) {
-  if (delta >= 0) return v > UINT64_MAX - static_cast<std::uint64_t>(delta) ? UINT64_MAX : v + delta;
-  const auto back = static_cast<std::uint64_t>(-delta);
-  return v < back ? 0 : v - back;
-}
-
-// Moves the placeholder and hyperlink ranges of the story that start at or
-// after `position` by `delta` bytes.
-void shift_text_anchors(doc::Document& d, StoryId story, std::uint64_t position, std::int64_t delta) {
-  for (doc::Placeholder& p : d.data_merge.placeholders)
-    if (auto* t = std::get_if<Anchor::Text>(&p.anchor.value); t && t->story == story && t->start >= position) {
-      t->start = shifted(t->start, delta);
-      t->end = shifted(t->end, delta);
-    }
-  for (doc::Hyperlink& h : d.hyperlinks)
-    if (auto* t = std::get_if<doc::HyperlinkSource::Text>(&h.source.value); t && t->story == story && t->start >= position) {
-      t->start = shifted(t->start, delta);
-      t->end = shifted(t->end, delta);
-    }
 }
 
 engine::CommandError invalid(std::string message) {
@@ -160,8 +140,9 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     const doc::PieceText& text = it->second->text;
     start = doc::normalize_offset(text, std::min<std::uint64_t>(start, text.size()));
     if (role == doc::PlaceholderRole::kText) {
+      // The ranges of other placeholders and of hyperlinks in the story
+      // follow the marker's insertion when the edit is committed.
       doc::replace_range_with_text(it->second.mut(), start, start, marker);
-      shift_text_anchors(d, story, start, static_cast<std::int64_t>(marker.size()));
       // The caret or selection moves with the text after it, as when typing:
       // a caret ends behind the marker, so fields inserted one after another
       // stand in that order, and a selected word stays selected.
@@ -235,7 +216,6 @@ CommandResult apply_data_placeholder_remove(engine::Engine& engine, std::uint64_
       if (range.start <= range.end && range.end <= text.size() && at_boundary(text, range.start) &&
           at_boundary(text, range.end) && text.compare(range.start, range.end - range.start, marker) == 0) {
         doc::replace_range_with_text(story->second.mut(), range.start, range.end, "");
-        shift_text_anchors(d, range.story, range.end, -static_cast<std::int64_t>(range.end - range.start));
       }
     }
   }

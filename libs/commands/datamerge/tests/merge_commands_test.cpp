@@ -322,10 +322,16 @@ TEST(Placeholders, UpkeepAfterEditsAndRemoval) {
   EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", first)),
             invalid("data.placeholder.remove", "no placeholder"));
   EXPECT_EQ(f.run("data.placeholder.remove"), invalid("data.placeholder.remove", "missing `id`"));
-  // A doubled marker is dropped; the text stays.
-  f.type_over("<<Name>> <<Name>>");
+  // The same marker typed in front of a placeholder's own is text: the
+  // placeholder stays on its own marker.
+  f.type_over("<<Name>> and <<Name>>");
+  EXPECT_EQ(range(0), "<<Name>>");
+  EXPECT_EQ(std::get<doc::PlaceholderAnchor::Text>(f.doc().data_merge.placeholders.at(0).anchor.value).start, 13u);
+  // Its own marker gone with all the text around it, a marker found twice
+  // is dropped; the text stays.
+  f.type_over("<<Name>> <<Name>>.");
   EXPECT_TRUE(f.doc().data_merge.placeholders.empty());
-  EXPECT_EQ(f.text(), "<<Name>> <<Name>>");
+  EXPECT_EQ(f.text(), "<<Name>> <<Name>>.");
 }
 
 // Fields far apart in a story of several pieces: each marker goes where it
@@ -744,6 +750,43 @@ TEST(Merge, ImagesFromTheDataFolder) {
             std::string::npos)
       << from_bare;
   EXPECT_EQ(from_bare.find(R"("path":"red.png")"), std::string::npos) << from_bare;
+}
+
+}  // namespace
+}  // namespace qw::commands::merge_test
+
+namespace qw::commands::merge_test {
+namespace {
+
+// A field's marker put in front of a hyperlink placeholder and of a
+// document hyperlink on the same word moves each of them once, by the
+// marker's length, and its removal moves them back.
+TEST(Placeholders, AMarkerMovesTheRangesAfterItOnce) {
+  MergeFixture f(1, "Dear friend");
+  ASSERT_NE(f.select_csv("City,Site\nOslo,x.org\n").find("records"), std::string::npos);
+  f.caret(5, 11);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Site","role":"hyperlink"})").find("{\"id\":"), 0u);
+  doc::Document d = *f.slot().document;
+  doc::Hyperlink link;
+  link.id = ++d.next_id;
+  link.source.value = doc::HyperlinkSource::Text{f.t.story, 5, 11};
+  link.dest.value = doc::HyperlinkDest::Url{"https://x.org"};
+  d.hyperlinks.push_back(link);
+  engine::commit_document(f.engine, f.slot(), std::move(d));
+  const auto covered = [&] {
+    const auto& p = std::get<doc::PlaceholderAnchor::Text>(f.doc().data_merge.placeholders.at(0).anchor.value);
+    const auto& h = std::get<doc::HyperlinkSource::Text>(f.doc().hyperlinks.at(0).source.value);
+    return f.text().substr(p.start, p.end - p.start) + "|" + f.text().substr(h.start, h.end - h.start);
+  };
+  ASSERT_EQ(covered(), "friend|friend");
+  f.caret(0, 0);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"City"})").find("{\"id\":"), 0u);
+  EXPECT_EQ(f.text(), "<<City>>Dear friend");
+  EXPECT_EQ(covered(), "friend|friend");
+  const std::uint64_t city = f.doc().data_merge.placeholders.back().id;
+  EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", city)), "null");
+  EXPECT_EQ(f.text(), "Dear friend");
+  EXPECT_EQ(covered(), "friend|friend");
 }
 
 }  // namespace

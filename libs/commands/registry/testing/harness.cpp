@@ -33,6 +33,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story.hpp"
+#include "qw/doc/text_splices.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/state_rules.hpp"
@@ -132,8 +133,8 @@ std::string fixture_png_base64() {
 // The steps that build the fixture, in script form: a letter document of
 // three pages, two text frames (one with a table, a note, a footnote and a
 // conditioned word), a picture, a path, a group of two shapes, a second
-// layer, a parent page, styles, a swatch, a list, an article and the
-// conveyor holding one object. Ids are those the steps give (the script
+// layer, a parent page, styles, a swatch, a list, an article, the
+// conveyor holding one object and a hyperlink on a word of each story. Ids are those the steps give (the script
 // runs them the same way).
 std::vector<std::pair<std::string, std::string>> fixture_lines() {
   const std::string png = fixture_png_base64();
@@ -172,6 +173,10 @@ std::vector<std::pair<std::string, std::string>> fixture_lines() {
       {"story.setText", R"({"story":"$2.story","text":"Another story in the second frame."})"},
       {"article.new", R"({"name":"Main","ids":["$1.id","$2.id"]})"},
       {"conveyor.collect", R"({"ids":["$5.id"]})"},
+      {"text.select", R"({"story":"$1.story","anchor":0,"focus":3})"},
+      {"hyperlink.create", R"({"url":"https://example.com/the"})"},
+      {"text.select", R"({"story":"$2.story","anchor":8,"focus":13})"},
+      {"hyperlink.create", R"({"page":2})"},
       {"selection.set", R"({"ids":["$1.id"]})"},
   };
 }
@@ -884,6 +889,10 @@ struct Harness::Impl {
     const auto unresolved_before = before ? unresolved_references(*before) : decltype(unresolved_after){};
     for (const std::string& name : unresolved_after)
       if (!unresolved_before.contains(name)) return name;
+    // The ranges kept beside a story's text stay within it, on characters.
+    const auto ranges_before = before ? doc::text_range_faults(*before) : std::set<std::string>{};
+    for (const std::string& fault : doc::text_range_faults(after))
+      if (!ranges_before.contains(fault)) return fault + " was stored";
     return std::nullopt;
   }
 
