@@ -705,11 +705,24 @@ struct Harness::Impl {
   }
 
   // The scratch folder as a sequence starts: the files the steps read, and
-  // nothing an earlier sequence wrote.
+  // nothing an earlier sequence wrote. The steps run in it too, so a path a
+  // step gives as a bare name ("x", a book, a folder to copy links into) is
+  // written there and never into the folder the tests run from.
   void reset_scratch() const {
+    std::error_code ignored;
+    std::filesystem::current_path(home, ignored);
     std::filesystem::remove_all(options.scratch);
     std::filesystem::create_directories(options.scratch);
     write_scratch_files(options.scratch);
+    std::filesystem::current_path(options.scratch, ignored);
+  }
+
+  // Where the process ran from before the harness, given back when it goes.
+  std::filesystem::path home = std::filesystem::current_path();
+
+  ~Impl() {
+    std::error_code ignored;
+    std::filesystem::current_path(home, ignored);
   }
 
   explicit Impl(Options o) : options(std::move(o)) {

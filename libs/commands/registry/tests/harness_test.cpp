@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/testing/fuzz_smoke.hpp"
+#include "qw/base/testing/tests_folder.hpp"
 #include "qw/commands/harness.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -400,7 +401,7 @@ TEST(Harness, TheFuzzCorpusBreaksNothing) {
   options.scratch = scratch("qw-harness-corpus");
   options.steps = 16;
   Harness harness(options);
-  const std::vector<std::string> seeds = qw::testing::fuzz_corpus("../fuzz/corpus/harness");
+  const std::vector<std::string> seeds = qw::testing::fuzz_corpus(qw::testing::tests_folder() / "../fuzz/corpus/harness");
   std::size_t failed = 0;
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     ByteChoices choices({reinterpret_cast<const std::uint8_t*>(seeds[i].data()), seeds[i].size()});
