@@ -243,6 +243,8 @@ Result<void, std::string> set_open_dialog_field(AppState& state, std::string key
   const json::Value fresh = fresh_fields(state, state.dialog->id);
   if (std::optional<std::string> refused = field_type_refusal(state, *state.dialog, fresh, key, value))
     return fail(std::move(*refused));
+  if (const DialogKind* kind = find_dialog_kind(state, state.dialog->id); kind && kind->field_refusal)
+    if (std::optional<std::string> refused = kind->field_refusal(key, value)) return fail(std::move(*refused));
   if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.find_state.reset();
   if (state.in_control_request) state.dialog->automation = true;
   return {};
@@ -268,6 +270,8 @@ std::optional<std::string> requested_field_refusal(AppState& state, const Dialog
     if (!names.empty()) return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, key, names);
   }
   if (std::optional<std::string> refused = field_type_refusal(state, dialog, fresh, key, value)) return refused;
+  if (kind && kind->field_refusal)
+    if (std::optional<std::string> refused = kind->field_refusal(key, value)) return refused;
   if (const std::string* section = value.as_string(); section && key == "section" && kind && kind->sections) {
     const DialogSections sections = kind->sections(dialog.fields);
     if (std::ranges::none_of(sections, [&](const auto& s) { return s.first == *section; })) {

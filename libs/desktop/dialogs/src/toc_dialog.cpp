@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "dialog_bodies.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -17,52 +20,69 @@ namespace qw::desktop {
 namespace {
 
 // A member that must be a string when present; absent reads as empty.
-bool read_text_member(const json::Value& row, std::string_view key, std::string& out) {
+std::optional<std::string> read_text_member(const json::Value& row, std::string_view key, std::string& out) {
   const json::Value* v = row.find(key);
-  if (!v) return true;
-  if (!v->is_string()) return false;
+  if (!v) return std::nullopt;
+  if (!v->is_string()) return json::invalid_type(*v, "a string").message;
   out = *v->as_string();
-  return true;
+  return std::nullopt;
 }
 
 // A level is a whole number from 0 to 255 written as an integer: 1.0 is
 // refused as readily as 256 or -1.
-bool read_level(const json::Value& v, std::uint8_t& out) {
-  const std::optional<std::uint64_t> n = v.is_integer() ? v.get_u64() : std::nullopt;
-  if (!n || *n > 255) return false;
+std::optional<std::string> read_level(const json::Value& v, std::uint8_t& out) {
+  if (!v.is_integer()) return json::invalid_type(v, "u8").message;
+  const std::optional<std::uint64_t> n = v.get_u64();
+  if (!n || *n > 255) return json::invalid_value(v, "u8").message;
   out = static_cast<std::uint8_t>(*n);
-  return true;
+  return std::nullopt;
 }
 
-bool read_text(const json::Value& v, std::string& out) {
-  if (!v.is_string()) return false;
+std::optional<std::string> read_text(const json::Value& v, std::string& out) {
+  if (!v.is_string()) return json::invalid_type(v, "a string").message;
   out = *v.as_string();
-  return true;
+  return std::nullopt;
 }
+
+}  // namespace
 
 // A row is an object whose five keys may each be missing (empty texts,
 // level 0) or an array of up to five values in the order style, level,
 // entry style, page number, separator.
-std::optional<TocRow> deserialize_toc_row_from_value(const json::Value& value) {
+Result<TocRow, std::string> read_toc_row(const json::Value& value) {
   TocRow row;
   row.level = 0;
   if (const json::Array* items = value.as_array()) {
-    if (items->size() > 5) return std::nullopt;
+    if (items->size() > 5) return fail(json::invalid_length(items->size(), "fewer elements in array").message);
     std::string* texts[] = {&row.style, nullptr, &row.entry_style, &row.page_number, &row.separator};
     for (std::size_t i = 0; i < items->size(); ++i) {
       const json::Value& v = (*items)[i];
-      if (!(texts[i] ? read_text(v, *texts[i]) : read_level(v, row.level))) return std::nullopt;
+      if (std::optional<std::string> bad = texts[i] ? read_text(v, *texts[i]) : read_level(v, row.level))
+        return fail(std::move(*bad));
     }
     return row;
   }
-  if (!value.is_object()) return std::nullopt;
-  if (!read_text_member(value, "style", row.style)) return std::nullopt;
-  if (const json::Value* level = value.find("level"); level && !read_level(*level, row.level)) return std::nullopt;
-  if (!read_text_member(value, "entryStyle", row.entry_style) ||
-      !read_text_member(value, "pageNumber", row.page_number) || !read_text_member(value, "separator", row.separator))
-    return std::nullopt;
+  if (!value.is_object()) return fail(json::invalid_type(value, "struct TocRow").message);
+  if (const json::Value* level = value.find("level"))
+    if (std::optional<std::string> bad = read_level(*level, row.level)) return fail(std::move(*bad));
+  for (auto [key, out] : {std::pair<std::string_view, std::string*>{"style", &row.style},
+                          {"entryStyle", &row.entry_style},
+                          {"pageNumber", &row.page_number},
+                          {"separator", &row.separator}})
+    if (std::optional<std::string> bad = read_text_member(value, key, *out)) return fail(std::move(*bad));
   return row;
 }
+
+std::optional<std::string> toc_rows_refusal(const json::Value& included) {
+  const json::Array* rows = included.as_array();
+  if (!rows) return std::nullopt;  // the field's type is held apart
+  for (std::size_t i = 0; i < rows->size(); ++i)
+    if (Result<TocRow, std::string> row = read_toc_row((*rows)[i]); !row)
+      return fmt::format("`included` row {} does not read: {}", i + 1, row.error());
+  return std::nullopt;
+}
+
+namespace {
 
 void prefill_toc(AppState& state, DialogState& dialog) {
   const engine::DocumentSlot* slot = active_document_slot(state);
@@ -100,7 +120,7 @@ std::vector<TocRow> read_toc_rows(const json::Value& fields) {
   if (!included || !included->is_array()) return {};
   std::vector<TocRow> rows;
   for (const json::Value& v : *included->as_array()) {
-    std::optional<TocRow> row = deserialize_toc_row_from_value(v);
+    Result<TocRow, std::string> row = read_toc_row(v);
     if (!row) return {};
     rows.push_back(std::move(*row));
   }
@@ -207,6 +227,9 @@ DialogKind toc_dialog_kind() {
   DialogKind kind = make_dialog_kind("cmd:toc.generate", "Table of Contents", commit_toc, show_toc_dialog_body, prefill_toc);
   // The style picked in Other Styles, held once the list is drawn.
   kind.read_when_given = json::Value::object({{"other", ""}});
+  kind.field_refusal = [](std::string_view key, const json::Value& value) -> std::optional<std::string> {
+    return key == "included" ? toc_rows_refusal(value) : std::nullopt;
+  };
   return kind;
 }
 

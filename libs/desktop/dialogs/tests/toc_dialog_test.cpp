@@ -41,6 +41,44 @@ std::vector<TocRow> rows_of(std::initializer_list<std::string_view> styles) {
 
 std::size_t story_count(const AppState& state) { return state.engine.slots[0].document->stories.size(); }
 
+// A row that does not read says why in the reader's words, and rows given
+// from outside are refused by the first that does not read, the dialog
+// keeping what it held, where one such row left the list empty without a
+// word.
+TEST(TocRows, ARowThatDoesNotReadIsRefusedInTheReadersWords) {
+  struct Case {
+    std::string_view row;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"("A")", R"(invalid type: string "A", expected struct TocRow)"},
+      {R"(7)", "invalid type: integer `7`, expected struct TocRow"},
+      {R"(null)", "invalid type: null, expected struct TocRow"},
+      {R"(["A", 1, "", "after", "^t", "extra"])", "invalid length 6, expected fewer elements in array"},
+      {R"(["A", "1"])", R"(invalid type: string "1", expected u8)"},
+      {R"({"style": "A", "level": 256})", "invalid value: integer `256`, expected u8"},
+      {R"({"style": "A", "level": 1.5})", "invalid type: floating point `1.5`, expected u8"},
+      {R"({"style": 3})", "invalid type: integer `3`, expected a string"},
+  };
+  for (const Case& c : cases) {
+    Result<TocRow, std::string> row = read_toc_row(parse(c.row));
+    ASSERT_FALSE(row) << c.row;
+    EXPECT_EQ(row.error(), c.error) << c.row;
+  }
+  EXPECT_EQ(read_toc_row(parse(R"(["A", 2])")).value(), (TocRow{"A", 2, "", "", ""}));
+
+  AppState state = headline_document();
+  open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
+  ASSERT_TRUE(state.dialog);
+  const json::Value held = state.dialog->fields["included"];
+  const json::Value given = parse(R"([{"style": "Headline", "level": 1}, "A"])");
+  EXPECT_EQ(requested_field_refusal(state, *state.dialog, "included", given),
+            std::optional<std::string>(R"(`included` row 2 does not read: invalid type: string "A", expected struct TocRow)"));
+  EXPECT_FALSE(set_open_dialog_field(state, "included", given));
+  EXPECT_SAME_JSON(state.dialog->fields["included"], held);
+  EXPECT_EQ(requested_field_refusal(state, *state.dialog, "included", parse(R"([["Headline", 1]])")), std::nullopt);
+}
+
 TEST(TocRows, ReadFromTheFieldsOrNotAtAll) {
   struct Case {
     std::string_view fields;

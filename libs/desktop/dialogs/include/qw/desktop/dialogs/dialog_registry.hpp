@@ -106,6 +106,10 @@ struct DialogKind {
   // that is none of them is refused by name, where the dialog opened on a
   // page it does not have and showed nothing.
   std::function<DialogSections(const json::Value& fields)> sections;
+  // A field the dialog reads in a form of its own (the table of contents'
+  // rows): why a value given for it from outside does not read, where the
+  // dialog would read it as nothing and drop what it held.
+  std::function<std::optional<std::string>(std::string_view key, const json::Value& value)> field_refusal;
 };
 
 // Whether a dialog of `kind` reads `field` though it holds none of that

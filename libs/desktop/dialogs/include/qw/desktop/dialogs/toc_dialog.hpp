@@ -27,6 +27,13 @@ struct TocRow {
 
 // {"style", "level", "entryStyle", "pageNumber", "separator"}.
 json::Value toc_row_to_json(const TocRow& row);
+// One row from its object (keys may be missing) or its array of up to five
+// values in order; anything else fails with the reader's words ("invalid
+// type: string \"A\", expected struct TocRow").
+Result<TocRow, std::string> read_toc_row(const json::Value& value);
+// Why rows given for "included" from outside do not read: the first row
+// that does not, by its place and the reader's words; none when all read.
+std::optional<std::string> toc_rows_refusal(const json::Value& included);
 // The field "included" as rows; a missing field or any malformed row (a
 // level that is no whole number up to 255, a member of another type)
 // gives no rows at all.
