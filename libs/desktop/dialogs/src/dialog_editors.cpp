@@ -241,18 +241,12 @@ void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::stri
     frame.dialog.fields.set(std::string(key), on);
 }
 
-void edit_json_choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
-                            std::span<const DialogChoice> choices, float width, std::string_view otherwise) {
-  const std::string current = json_field_text(frame.dialog.fields, key);
-  auto shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == current; });
-  if (shown == choices.end() && !otherwise.empty())
-    shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
-  edit_json_choice_combo_showing(frame, key, heard, choices, width, shown != choices.end() ? shown->label : current);
-}
+namespace {
 
-void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
-                                    std::span<const DialogChoice> choices, float width, std::string_view face) {
-  const std::string current = json_field_text(frame.dialog.fields, key);
+// The combo of `choices` showing `face`, the entry of `marked` marked in its
+// list.
+void choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                  std::span<const DialogChoice> choices, float width, std::string_view face, std::string_view marked) {
   // As wide as its longest choice, so that no pick shows cut.
   float needed = 0;
   for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(frame, c.label));
@@ -265,9 +259,28 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, co
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key), heard);
   if (!open) return;
   for (const DialogChoice& c : choices)
-    if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))
+    if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == marked, true))
       frame.dialog.fields.set(std::string(key), c.value);
   ImGui::EndCombo();
+}
+
+}  // namespace
+
+void edit_json_choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                            std::span<const DialogChoice> choices, float width, std::string_view otherwise,
+                            bool mark_otherwise) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  auto shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == current; });
+  if (shown == choices.end() && !otherwise.empty())
+    shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
+  const bool found = shown != choices.end();
+  choice_combo(frame, key, heard, choices, width, found ? std::string_view(shown->label) : std::string_view(current),
+               found && mark_otherwise ? std::string_view(shown->value) : std::string_view(current));
+}
+
+void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
+                                    std::span<const DialogChoice> choices, float width, std::string_view face) {
+  choice_combo(frame, key, heard, choices, width, face, json_field_text(frame.dialog.fields, key));
 }
 
 void edit_json_number_field(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard, float width,

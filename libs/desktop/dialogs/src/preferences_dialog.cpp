@@ -297,8 +297,9 @@ struct Page {
   void choice(std::string_view key, const uikit::AccessibleName& heard, Options options) {
     std::vector<DialogChoice> choices;
     for (const auto& [value, label] : options) choices.push_back({std::string(value), tr(frame, label)});
-    // A value no choice stands for reads as the first (Points).
-    edit_json_choice_combo(frame, key, heard, choices, 140, options.front().first);
+    // A value no choice stands for reads as the first (Points), shown and
+    // marked in the list as the choice in force.
+    edit_json_choice_combo(frame, key, heard, choices, 140, options.front().first, true);
   }
   // Each heard as its row's label, `label` in English.
   void color(std::string_view key, std::string_view label) {

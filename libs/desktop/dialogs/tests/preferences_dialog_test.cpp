@@ -176,6 +176,11 @@ TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
   d.frames();
   d.click("dialog_section_units");
   EXPECT_EQ(d.rect("dialog_horizontalUnits").value, std::optional<std::string>("Points"));
+  // Its list marks Points, the unit in force, where it marked none.
+  d.click("dialog_horizontalUnits");
+  EXPECT_NE(d.rect("dialog_horizontalUnits_points").access.states & uikit::access_state::selected, 0);
+  EXPECT_EQ(d.rect("dialog_horizontalUnits_picas").access.states & uikit::access_state::selected, 0);
+  d.key(uikit::kKeyEscape);
   d.click("dialog_section_grids");
   EXPECT_EQ(d.rect("bg_rel").value, std::optional<std::string>("Top of Page"));
   d.click("dialog_section_display");

@@ -1,3 +1,5 @@
+#include <cfloat>
+
 #include "qw/desktop/panels/properties/flex_section.hpp"
 
 #include <algorithm>
@@ -277,6 +279,8 @@ void flex_arrangement_row(AppState& state, uikit::Window& window, const std::opt
   const WidgetResponse face = justify_face(window, kJustifyIcons[justify], tr(state, "Justify"));
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
+  // The menu is at least 150 wide, whatever its labels need.
+  ImGui::SetNextWindowSizeConstraints(ImVec2(150, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (uikit::begin_menu_popup("flex_justify_popup")) {
     show_flex_justify_menu(state, window, bar_colors(window).at(11), flex ? kJustifyNames[justify] : "", pending);
     ImGui::EndPopup();

@@ -667,6 +667,23 @@ TEST(PropertiesFlex, TheSectionAndThePanelShareTheirLinks) {
   EXPECT_EQ(sent[0].params, Value::object({{"padding", Value::array({0.0, 12.0, 0.0, 0.0})}}));
 }
 
+// The justification menu is at least 150 wide, where it was as narrow as
+// its icons and labels (about 105).
+TEST(PropertiesFlex, TheJustifyMenuIsAtLeast150Wide) {
+  testing::PanelWindow p([](AppState& s, uikit::Window& w) { show_flex_layout_panel(s, w); }, 300, 600);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.run("flex.add");
+  p.frame();
+  ASSERT_TRUE(p.click("flex_justify"));
+  ASSERT_TRUE(p.widget("flex_justify_spaceEvenly"));
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  ASSERT_TRUE(g && !g->OpenPopupStack.empty());
+  const ImGuiWindow* menu = g->OpenPopupStack.back().Window;
+  ASSERT_TRUE(menu);
+  EXPECT_GE(menu->Size.x, 150.f);
+}
+
 // At the dock's default width the Fixed/Auto faces show their choice whole
 // in every language of the menu, the W and H fields giving them the room:
 // Ukrainian "Фіксований" and Georgian "ფიქსირებული" ended with "…".

@@ -51,9 +51,12 @@ uikit::AccessibleName dialog_heard(const DialogFrame& frame, std::string_view en
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label);
 // Shows the label of the choice equal to the field's text, else that of
 // the choice `otherwise` names, else the text; a pick stores the value as
-// a string. Each field is heard as `heard`.
+// a string. Each field is heard as `heard`. The list marks the choice
+// equal to the field's text, or with `mark_otherwise` the one shown (a
+// unit that is no unit counts as Points, and Points is marked).
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
-                            std::span<const DialogChoice> choices, float width = 170, std::string_view otherwise = {});
+                            std::span<const DialogChoice> choices, float width = 170, std::string_view otherwise = {},
+                            bool mark_otherwise = false);
 // The same with the closed face given: for a field whose stored text can
 // name a choice in another spelling, or none.
 void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, const uikit::AccessibleName& heard,
