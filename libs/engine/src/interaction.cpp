@@ -48,7 +48,7 @@ Result<Mods, std::string> read_mods(const json::Value& value) {
     return mods;
   }
   if (const json::Array* array = value.as_array()) {
-    if (array->size() > 5) return fail(fmt::format("invalid length {}, expected at most 5 elements", array->size()));
+    if (array->size() > 5) return fail(fmt::format("invalid length {}, expected fewer elements in array", array->size()));
     for (std::size_t i = 0; i < array->size(); ++i) {
       if (!(*array)[i].is_bool())
         return fail(fmt::format("invalid type: {}, expected a boolean", json::describe((*array)[i])));

@@ -159,5 +159,36 @@ TEST(Interaction, CompositionRangeEndsAtTheCaret) {
   EXPECT_FALSE(get_composition_range(e));
 }
 
+// Modifiers as an object of named flags or an array of up to five in
+// order; what does not read is refused in the reader's words.
+TEST(Interaction, ModifiersReadAsARecordWithADefault) {
+  struct Case {
+    const char* given;
+    const char* error;  // empty: reads
+  };
+  const Case cases[] = {
+      {"[]", ""},
+      {"[true]", ""},
+      {"[true, false, false, false, true]", ""},
+      {"[true, false, false, false, false, true]", "invalid length 6, expected fewer elements in array"},
+      {"[1]", "invalid type: integer `1`, expected a boolean"},
+      {R"({"shift": true})", ""},
+      {R"({"hyper": true})", "unknown modifier `hyper` (shift, alt, cmd, ctrl, space)"},
+      {R"("shift")", R"(invalid type: string "shift", expected struct Mods)"},
+  };
+  for (const Case& c : cases) {
+    const auto value = json::parse(c.given);
+    ASSERT_TRUE(value) << c.given;
+    const Result<Mods, std::string> read = read_mods(*value);
+    if (*c.error) {
+      ASSERT_FALSE(read) << c.given;
+      EXPECT_EQ(read.error(), c.error) << c.given;
+    } else {
+      EXPECT_TRUE(read) << c.given << ": " << read.error();
+    }
+  }
+  EXPECT_TRUE(read_mods(*json::parse("[true, false, false, false, true]"))->space);
+}
+
 }  // namespace
 }  // namespace qw::engine
