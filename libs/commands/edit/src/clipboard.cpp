@@ -19,6 +19,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -167,6 +168,15 @@ std::optional<SelectedCells> selected_cells(const DocumentSlot& slot) {
   return SelectedCells{c, table};
 }
 
+// The copy's text with its text variables' markers naming, in `edited`,
+// the variables they named in the document it was copied from (which
+// `edited` gains where it lacks them).
+doc::StorySlice carried_slice(const Engine::TextClipboard& copy, doc::Document& edited) {
+  doc::StorySlice slice = *copy.slice;
+  doc::carry_text_variables(slice, copy.variables, edited);
+  return slice;
+}
+
 // The selected cells as a table of their own, which a paste into text sets
 // as a table and a paste into cells puts cell by cell, and as plain text,
 // tabs between cells and line feeds between rows.
@@ -183,7 +193,8 @@ std::optional<Engine::TextClipboard> copy_of_cells(const DocumentSlot& slot) {
   std::string plain = doc::table_to_text(part);
   doc::Story slice;
   doc::insert_table_into_story(slice, 0, std::move(part));
-  return Engine::TextClipboard{std::make_shared<const doc::StorySlice>(std::move(slice)), std::move(plain)};
+  return Engine::TextClipboard{std::make_shared<const doc::StorySlice>(std::move(slice)), std::move(plain),
+                               slot.document->text_variables};
 }
 
 // Empties the selected cells' texts, each keeping its first paragraph's and
@@ -230,7 +241,10 @@ const doc::Table* copied_table(const doc::StorySlice* slice) {
 // copied from cells cell by cell with its formatting, other text a line a
 // row and a tab a cell; what runs past the table's edge is left out.
 engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const FirstCell& c, const std::string& plain,
-                                       const doc::StorySlice* formatted) {
+                                       const Engine::TextClipboard* copy) {
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  const std::optional<doc::StorySlice> formatted =
+      copy ? std::optional<doc::StorySlice>(carried_slice(*copy, edited)) : std::nullopt;
   const doc::Table* copied = formatted && formatted->extras->tables.size() == 1 ? &*formatted->extras->tables.begin()->second : nullptr;
   std::vector<std::vector<std::string_view>> lines;
   if (!copied) {
@@ -248,7 +262,6 @@ engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const
     if (rest.ends_with('\n')) rest.remove_suffix(1);
     for (std::string_view line : parts(rest, '\n')) lines.push_back(parts(line, '\t'));
   }
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
   doc::Story* story = doc::story_by_id_mut(edited, c.story);
   doc::Table* table = story ? doc::story_table_mut(*story, c.table) : nullptr;
   if (!table) return fail(engine::invalid_params_error("edit.paste", "the selected cells are gone"));
@@ -292,7 +305,7 @@ Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Eng
   auto [lo, hi] = caret_range(*caret, story->text.size());
   auto slice = std::make_shared<const doc::StorySlice>(doc::extract_story_slice(*story, lo, hi));
   std::string plain = plain_text_of(*slice);
-  engine.clipboard_text = Engine::TextClipboard{std::move(slice), plain};
+  engine.clipboard_text = Engine::TextClipboard{std::move(slice), plain, (*slot)->document->text_variables};
   return std::optional<std::string>(std::move(plain));
 }
 
@@ -394,11 +407,12 @@ engine::CommandResult paste_plain(Engine& engine, std::string_view text) {
 }
 
 engine::CommandResult apply_edit_paste_formatted_slice(Engine& engine, DocumentSlot& slot,
-                                                       const doc::StorySlice& copied) {
+                                                       const Engine::TextClipboard& copy) {
   engine::TextCaret caret = *slot.selection.text;
   bool nested = caret.cell.has_value();
-  doc::StorySlice slice = nested ? strip_nested_markers(copied) : copied;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  const doc::StorySlice copied = carried_slice(copy, edited);
+  doc::StorySlice slice = nested ? strip_nested_markers(copied) : copied;
   doc::Story* story = doc::text_target_mut(edited, caret.story, engine::text_sub_target(caret.cell));
   if (!story) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(caret.story)));
   auto [lo, hi] = caret_range(caret, story->text.size());
@@ -476,9 +490,11 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
 // needs (never below 12 points).
 engine::CommandResult apply_edit_paste_2(Engine& engine, DocumentSlot& slot, doc::SpreadRef spread,
                                          const engine::DeclaredView& params, const std::string& text,
-                                         const doc::StorySlice* formatted) {
+                                         const Engine::TextClipboard* copy) {
   constexpr double kMinSide = 12;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  const std::optional<doc::StorySlice> formatted =
+      copy ? std::optional<doc::StorySlice>(carried_slice(*copy, edited)) : std::nullopt;
   const doc::Spread* target = doc::spread_by_ref(edited, spread);
   if (!target) return fail(engine::invalid_params_error("edit.paste", "no such spread"));
   std::optional<Point> at;
@@ -533,7 +549,7 @@ engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std
     return apply_edit_paste_anchored_objects(engine, s, *objects);
   }
   if (with_formatting && clip && (!text || replace_crlf(*text) == clip->plain))
-    return apply_edit_paste_formatted_slice(engine, s, *clip->slice);
+    return apply_edit_paste_formatted_slice(engine, s, *clip);
   if (text) return paste_plain(engine, *text);
   if (clip) return paste_plain(engine, clip->plain);
   return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
@@ -586,13 +602,13 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const engine::DeclaredView&
   if (cells_selected(s.selection)) {
     const engine::CellSelection& c = *s.selection.cells;
     const FirstCell first{c.story, c.table, c.r0, c.c0};
-    if (own_copy) return paste_into_cells(engine, s, first, copy->plain, copy->slice.get());
+    if (own_copy) return paste_into_cells(engine, s, first, copy->plain, &*copy);
     if (!text) return fail(engine::invalid_params_error("edit.paste", "the clipboard holds no text"));
     return paste_into_cells(engine, s, first, replace_crlf(*text), nullptr);
   }
   // Cells copied, pasted at a caret in a cell, fill the cells from that one.
   if (const std::optional<FirstCell> first = caret_cell(s.selection); first && own_copy && copied_table(copy->slice.get()))
-    return paste_into_cells(engine, s, *first, copy->plain, copy->slice.get());
+    return paste_into_cells(engine, s, *first, copy->plain, &*copy);
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
   // A new text frame or the copies go on the active layer: never on a
   // locked or hidden one.
@@ -605,7 +621,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const engine::DeclaredView&
     if (!spread) return fail(spread.error());
     auto clip_text = engine.clipboard_text;
     if (clip_text && replace_crlf(*text) == clip_text->plain)
-      return apply_edit_paste_2(engine, s, *spread, view, clip_text->plain, clip_text->slice.get());
+      return apply_edit_paste_2(engine, s, *spread, view, clip_text->plain, &*clip_text);
     auto plain = plain_text_for_paste(*text);
     if (!plain) return fail(plain.error());
     return apply_edit_paste_2(engine, s, *spread, view, *plain, nullptr);

@@ -72,6 +72,20 @@ TEST(PastedVariables, AMarkerNamesItsVariableWhereverItIsPasted) {
        "Hello BBB", 1},
       {"a frame pasted where no variable can be added: B's value as text",
        "selection.set {\"ids\": [\"$0.id\"]}\nedit.copy {}\nfile.new {}\n" + full + "edit.paste {}", "Hello BBB", 0},
+      {"text pasted into a frame of a new document",
+       "text.select {\"story\": \"$0.story\", \"anchor\": 0, \"focus\": 9}\nedit.copy {}\nfile.new {}\n"
+       "frame.create {\"rect\": [40, 40, 300, 300], \"content\": \"text\"}\n"
+       "text.select {\"story\": \"$last.story\", \"anchor\": 0, \"focus\": 0}\nedit.paste {}",
+       "Hello BBB", 1},
+      {"text pasted into its own story after A was deleted",
+       "text.select {\"story\": \"$0.story\", \"anchor\": 0, \"focus\": 9}\nedit.copy {}\n"
+       "variables.delete {\"name\": \"A\"}\ntext.select {\"story\": \"$0.story\", \"anchor\": 0, \"focus\": 0}\n"
+       "edit.paste {}",
+       "Hello BBBHello BBB", 1},
+      {"text pasted without a frame into a new document",
+       "text.select {\"story\": \"$0.story\", \"anchor\": 0, \"focus\": 9}\nedit.copy {}\nfile.new {}\n"
+       "edit.paste {\"text\": \"$7.text\"}",
+       "Hello BBB", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

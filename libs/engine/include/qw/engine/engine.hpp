@@ -326,6 +326,9 @@ struct Engine {
   struct TextClipboard {
     std::shared_ptr<const doc::Story> slice;
     std::string plain;
+    // The text variables of the document it was copied from: its markers
+    // name them by their places in this list.
+    std::vector<doc::TextVariable> variables;
   };
   std::optional<TextClipboard> clipboard_text;
   using ObjectClipboard = std::shared_ptr<const doc::Document>;
