@@ -168,7 +168,7 @@ MarkerScan scan_markers(const doc::Document& d, const doc::PieceText& text, std:
       std::size_t at = 0;
       char32_t c = utf8::decode(bytes, at);
       if (c == kSectionMarker) scan.section = true;
-      if (c == 0xE007 || c == 0xE008) scan.jump = true;
+      if (c == doc::kNextPageNumberMarker || c == doc::kPreviousPageNumberMarker) scan.jump = true;
       if (c >= kFirstVariableMarker && c <= kLastVariableMarker) {
         scan.variables = true;
         std::size_t index = c - kFirstVariableMarker;

@@ -274,7 +274,7 @@ bool holds_variable_marker(const doc::PieceText& text, std::size_t from, std::si
 }
 
 bool holds_jump_marker(const doc::PieceText& text, std::size_t from, std::size_t to) {
-  return holds_marker_in(text, from, to, 0xE007, 0xE008);
+  return holds_marker_in(text, from, to, doc::kNextPageNumberMarker, doc::kPreviousPageNumberMarker);
 }
 
 bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
@@ -282,7 +282,7 @@ bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t 
 }
 
 bool holds_jump_marker(std::string_view text, std::size_t from, std::size_t to) {
-  return holds_marker_in(text, from, to, 0xE007, 0xE008);
+  return holds_marker_in(text, from, to, doc::kNextPageNumberMarker, doc::kPreviousPageNumberMarker);
 }
 
 StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts,

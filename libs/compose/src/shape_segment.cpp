@@ -168,9 +168,10 @@ class SegmentShaper {
   }
 
   void special(char32_t c, std::uint64_t at, std::uint64_t after) {
-    if (c == 0xE000 || c == 0xE007 || c == 0xE008) {
-      const std::optional<std::string>& jump = c == 0xE007 ? env_.next_page_number : env_.previous_page_number;
-      const std::optional<std::string>& page = c != 0xE000 && jump ? jump : env_.page_number;
+    if (doc::is_page_number_marker(c)) {
+      const std::optional<std::string>& jump =
+          c == doc::kNextPageNumberMarker ? env_.next_page_number : env_.previous_page_number;
+      const std::optional<std::string>& page = c != doc::kPageNumberMarker && jump ? jump : env_.page_number;
       replace(at, after, c, page ? std::string_view(*page) : "#");
     } else if (c == 0xE001) {
       replace(at, after, c, env_.section ? std::string_view(*env_.section) : "Section");

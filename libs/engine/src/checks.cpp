@@ -127,16 +127,6 @@ std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::str
   return v ? v->get_u64() : std::nullopt;
 }
 
-std::optional<bool> read_bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::Bool);
-  return v ? v->get_bool() : std::nullopt;
-}
-
-const json::Array* read_array_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::Array);
-  return v ? v->as_array() : nullptr;
-}
-
 std::optional<std::string> require_document(const Engine& engine) {
   if (!active_slot(engine)) return std::string(kNoDocument);
   return std::nullopt;
@@ -251,12 +241,6 @@ std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view ke
 
 double read_number_param(const DeclaredView& view, std::string_view key, double fallback) {
   return view.number(key).value_or(fallback);
-}
-
-std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::String);
-  if (!v) return std::nullopt;
-  return std::string_view(*v->as_string());
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "qw/engine/execute.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -35,27 +34,24 @@ namespace {
 
 constexpr std::string_view kGuardTarget = "quirewright_engine::guard";
 
-// Whether the parameter text names `ids` as a whole word (a maximal run of
-// ASCII letters and digits).
-bool params_text_names_ids(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!std::isalnum(static_cast<unsigned char>(text[i]))) {
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
-    if (text.substr(start, i - start) == "ids") return true;
+// What the command's `ids` name, as its declaration says: the `ids`
+// member's, else that of the `id` by which it takes one object.
+IdsOf ids_of(const CommandDescriptor& row) {
+  if (!row.declared) return IdsOf::kNone;
+  IdsOf of = IdsOf::kNone;
+  for (const ParamDecl& m : row.declared->members) {
+    if (m.name == "ids") return m.ids_of;
+    if (m.name == "id") of = m.ids_of;
   }
-  return false;
+  return of;
 }
 
-// Whether the command's own parameters (the description before its answer)
-// include `ids` naming objects, not the ids of layers a command merges.
-bool takes_object_ids(std::string_view description) {
-  std::string_view given = description.substr(0, description.find("\u2192"));
-  return params_text_names_ids(given) && given.find("layer ids") == std::string_view::npos;
+// Whether the command's `ids` name objects of the document (not the ids
+// of layers a command merges).
+bool takes_object_ids(const CommandDescriptor& row) {
+  if (!row.declared) return false;
+  return std::ranges::any_of(row.declared->members,
+                             [](const ParamDecl& m) { return m.name == "ids" && m.ids_of == IdsOf::kObjects; });
 }
 
 // Whether the command declares that it passes over the entries of its
@@ -73,7 +69,7 @@ std::optional<std::string> unknown_object_id(const Engine& engine, const Command
                                              const json::Value& params) {
   const DocumentSlot* slot = active_slot(engine);
   const json::Value* list = given_param(params, "ids");
-  if (!slot || !list || !list->is_array() || !takes_object_ids(row.params)) return std::nullopt;
+  if (!slot || !list || !list->is_array() || !takes_object_ids(row)) return std::nullopt;
   const bool skipping = skips_non_ids(row);
   for (const json::Value& v : *list->as_array()) {
     const std::uint64_t* id = v.as_u64();
@@ -114,7 +110,7 @@ std::optional<std::string> wrong_singular_beside_plural(const CommandDescriptor&
 // object named twice is moved, resized or captioned once.
 std::optional<json::Value> without_repeated_ids(const CommandDescriptor& row, const json::Value& params) {
   const json::Value* list = given_param(params, "ids");
-  if (!list || !list->is_array() || list->as_array()->size() < 2 || !params_text_names_ids(row.params))
+  if (!list || !list->is_array() || list->as_array()->size() < 2 || ids_of(row) == IdsOf::kNone)
     return std::nullopt;
   std::unordered_set<std::uint64_t> seen;
   json::Array kept;
@@ -919,7 +915,7 @@ std::uint64_t unrun_refusals_on_this_thread() { return t_unrun_refusals; }
 
 std::vector<std::uint64_t> selection_waiver_ids(const CommandDescriptor& row, const json::Value& params) {
   std::vector<std::uint64_t> ids;
-  if (!params_text_names_ids(row.params) || !params.is_object()) return ids;
+  if (ids_of(row) == IdsOf::kNone || !params.is_object()) return ids;
   if (const json::Value* list = given_param(params, "ids")) {
     if (list->is_array()) {
       for (const auto& v : *list->as_array())

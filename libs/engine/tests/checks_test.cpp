@@ -20,13 +20,18 @@ CommandResult move_targets(Engine& e, const engine::DeclaredView& p) {
   return json::Value(std::move(a));
 }
 
+// The objects it moves: `ids` naming objects of the document, or one `id`;
+// the other keys are its own.
+const ParamDecl kMoveMembers[] = {kIdsParam, kIdParam};
+const ParamList kMove{kMoveMembers, true};
+
 const CommandTable& shared_check_table() {
   static const std::string_view kFileMenu[] = {"File"};
   static const CommandTable table({
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu, "{path | base64}", always_available, ok, true, false},
       {std::nullopt, "document.inspect", "Inspect", {}, "{} \u2192 pages", require_document, ok, false, false},
       {std::nullopt, "transform.move", "Move", {}, "{dx, dy, copy?: bool, ids?, toSpread?}", require_selection,
-       move_targets, true, true, {}, nullptr, {.transform_again = true}},
+       move_targets, true, true, {}, &kMove, {.transform_again = true}},
       {std::nullopt, "guide.list", "Guides", {}, "{guides?}", require_selection, ok, false, false},
       {std::nullopt, "text.insert", "Insert", {}, "{text}", require_insertion_point, ok, true, true, {}, nullptr,
        {.joins_typing = true}},
@@ -94,7 +99,7 @@ TEST(Checks, NothingSelectedWaiver) {
       e, "transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::empty_array()}, {"id", 3}}));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "command `transform.move` is not available right now: nothing selected");
-  // "guides" holds the letters of ids only inside a longer word.
+  // A command that declares no `ids` naming objects gets no waiver for them.
   auto guides = execute_command(e, "guide.list", json::Value::object({{"ids", json::Value::array({3})}}));
   ASSERT_FALSE(guides);
   EXPECT_EQ(guides.error().text, "nothing selected");

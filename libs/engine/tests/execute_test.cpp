@@ -65,15 +65,22 @@ CommandResult rename_then_refuse(Engine& e, const engine::DeclaredView& p) {
   return execute_command(e, "doc.refuse", json::Value::empty_object());
 }
 
+// The objects it moves: `ids` naming objects of the document, or one `id`;
+// the other keys are its own.
+const ParamDecl kMoveMembers[] = {kIdsParam, kIdParam};
+const ParamList kMove{kMoveMembers, true};
+
 const CommandTable& test_table() {
   static const CommandTable table({
       {std::nullopt, "doc.count", "Count", {}, "{}", nullptr, query, false, false},
       {std::nullopt, "doc.select", "Select", {}, "{id}", needs_document, select_first, true, false},
       {std::nullopt, "doc.rename", "Rename", {}, "{title}", needs_document, rename, true, true},
       {std::nullopt, "boom", "Boom", {}, "{}", nullptr, boom, true, true},
-      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", needs_selection, move, true, true, {}, nullptr,
+      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", needs_selection, move, true, true, {}, &kMove,
        {.transform_again = true}},
       {std::nullopt, "object.noIds", "No ids", {}, "{id}", needs_selection, move, true, true},
+      // Its description names no ids: the declaration says what they name.
+      {std::nullopt, "object.nudge", "Nudge", {}, "{dx, dy}", needs_selection, move, true, true, {}, &kMove},
       {std::nullopt, "doc.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
       {std::nullopt, "doc.renameThenRefuse", "Rename", {}, "{title}", needs_document, rename_then_refuse, true, true},
   });
@@ -228,9 +235,12 @@ TEST(Execute, NothingSelectedRetriesWithGivenIds) {
       // An id of another type is refused by name rather than waived.
       {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"id", 42.0}}),
        "invalid parameters for `transform.move`: `id` must be a non-negative integer"},
-      // The waiver holds only for commands whose parameter text names `ids`.
+      // The waiver holds only for commands that declare `ids` naming objects.
       {"object.noIds", json::Value::object({{"id", 1}, {"ids", json::Value::array({42})}}),
        "command `object.noIds` is not available right now: nothing selected"},
+      {"object.nudge", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42})}}), ""},
+      {"object.nudge", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42, 7})}}),
+       "command `object.nudge` is not available right now: no object with id 7"},
   };
   for (const auto& c : cases) {
     auto r = execute_command(e, c.id, c.params);

@@ -25,9 +25,14 @@ CommandResult title(Engine& e, const engine::DeclaredView&) {
   return json::Value((*slot)->document->title);
 }
 
+// The objects it moves: `ids` naming objects of the document, or one `id`;
+// the other keys are its own.
+const ParamDecl kMoveMembers[] = {kIdsParam, kIdParam};
+const ParamList kMove{kMoveMembers, true};
+
 const CommandTable& table() {
   static const CommandTable t({
-      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true, {}, nullptr,
+      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true, {}, &kMove,
        {.transform_again = true}},
       {std::nullopt, "x.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
       {std::nullopt, "x.title", "Title", {}, "{}", nullptr, title, false, false},

@@ -134,7 +134,7 @@ void append_ace(StoryBuilder& b, const ProcessingInstruction& pi, const Shared<d
   const std::string data = trim_ascii_space(pi.data);
   if (data == "7") append_marker(b, 0xE005, format);
   else if (data == "8") append_marker(b, 0xE006, format);
-  else if (data == "18") append_marker(b, 0xE000, format);
+  else if (data == "18") append_marker(b, doc::kPageNumberMarker, format);
   else if (data == "19") append_marker(b, 0xE001, format);
 }
 

@@ -15,8 +15,6 @@
 
 namespace qw::textimport {
 
-bool is_page_number_marker(char32_t c) { return c == 0xE000 || c == 0xE007 || c == 0xE008; }
-
 std::string cell_plain_text(const doc::Document& doc, const doc::Story& cell) {
   std::string out;
   std::size_t i = 0;

@@ -11,7 +11,7 @@
 
 namespace qw::textimport {
 
-bool is_page_number_marker(char32_t c);
+using doc::is_page_number_marker;
 // A right indent tab: written as a tab, which separates the words around it
 // as the page does.
 inline constexpr char32_t kRightIndentTab = 0xE006;

@@ -77,7 +77,7 @@ constexpr std::string_view kObjectMenu[] = {"Object"};
 using T = engine::DeclaredType;
 const engine::ParamDecl kSelectionSetMembers[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger,
-     .hint = "id, parted by commas"},
+     .hint = "id, parted by commas", .ids_of = engine::IdsOf::kObjects},
     {.name = "add", .type = T::kBool, .fallback = "false"},
     {.name = "content", .type = T::kBool, .fallback = "false"},
 };

@@ -14,6 +14,7 @@
 
 #include "qw/base/jobs.hpp"
 #include "qw/base/log.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -37,8 +38,6 @@ using doc::ParagraphStyle;
 using doc::SpreadRef;
 
 constexpr std::string_view kLogTarget = "quirewright_engine::sample";
-// The marker that composition replaces by the current page number.
-constexpr std::string_view kPageNumber = "\uE000";
 
 Error doc_error(const doc::DocError& e) { return Error{e.text()}; }
 
@@ -330,10 +329,10 @@ Status add_parent_items(doc::Document& doc, LayerId layer) {
     if (!added) return fail(doc_error(added.error()));
   }
   auto left = add_sample_text_frame(doc, SpreadRef::parent(0), {42, 750, 300, 762},
-                                    std::string(kPageNumber) + "  \u00b7  QUARTERLY", "Folio");
+                                    utf8::encode(doc::kPageNumberMarker) + "  \u00b7  QUARTERLY", "Folio");
   if (!left) return fail(left.error());
   auto right = add_sample_text_frame(doc, SpreadRef::parent(0), {924, 750, 1182, 762},
-                                     "SPRING ISSUE  \u00b7  " + std::string(kPageNumber), "Folio");
+                                     "SPRING ISSUE  \u00b7  " + utf8::encode(doc::kPageNumberMarker), "Folio");
   if (!right) return fail(right.error());
   auto story = frame_story(doc, *right);
   if (!story) return fail(story.error());

@@ -82,8 +82,11 @@ class LayoutPages : public ::testing::Test {
   Box bounds(std::uint64_t id) const { return doc::item_bounds(**doc::item_by_id(document(), ItemId{id})); }
 
   Bytes source_ = source_document();
+  static constexpr engine::ParamDecl kGroupMembers[] = {engine::kIdsParam};
+  static constexpr engine::ParamList kGroup{kGroupMembers, true};
   engine::CommandTable table_{std::vector<engine::CommandDescriptor>{
-      {std::nullopt, "object.group", "Group", {}, "{ids}", engine::require_document, record_group, true, true}}};
+      {std::nullopt, "object.group", "Group", {}, "{ids}", engine::require_document, record_group, true, true, {},
+       &kGroup}}};
   engine::Engine engine_;
 };
 

@@ -180,7 +180,8 @@ namespace {
 using T = engine::DeclaredType;
 // The objects of an article: `ids`, else the selection.
 constexpr engine::ParamDecl kArticleIds{.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
-                                        .own_check = true, .hint = "default: the selection"};
+                                        .own_check = true, .hint = "default: the selection",
+                                        .ids_of = engine::IdsOf::kObjects};
 // A missing name reads as the empty text, which no article has, so the
 // refusal names the article that was not found. An article is found by
 // its name, no longer than a list row shows; a new article's name and a

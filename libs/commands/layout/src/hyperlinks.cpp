@@ -205,7 +205,8 @@ constexpr engine::ParamDecl kBookmarkIndex{.name = "index", .type = T::kInteger,
 // Of the ids, those that are no id are passed over; none left is "select
 // text or frames first". An id that names no object is refused.
 constexpr engine::ParamDecl kSourceIds{
-    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .skips_non_ids = true};
+    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .skips_non_ids = true,
+    .ids_of = engine::IdsOf::kObjects};
 const engine::ParamDecl kCreateMembers[] = {kUrl, kEmail, kPage, kLinkName, kSourceIds};
 const engine::ParamList kCreate{kCreateMembers};
 const engine::ParamDecl kLinkIdMembers[] = {kLinkId};

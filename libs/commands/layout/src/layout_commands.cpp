@@ -455,7 +455,7 @@ namespace {
 
 const engine::ParamDecl kSectionMembers[] = {
     {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true,
-     .hint = "a page number; starts a section there"},
+     .hint = "a page number; starts a section there", .form_start = engine::FormStart::kSelectionPage},
     // 0 numbers from 1; past the largest number a folio shows is refused.
     {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
      .clamp = engine::Clamp::kBelow, .hint = "a number, or empty to continue",
@@ -586,7 +586,8 @@ const engine::ParamDecl kSelectPageMembers[] = {
     {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .nullable = true, .own_check = true,
      .hint = "a page number, or empty"},
     {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
-     .hint = "item ids, parted by commas; objects selected with it: the Page tool on an object-based page"},
+     .hint = "item ids, parted by commas; objects selected with it: the Page tool on an object-based page",
+     .ids_of = engine::IdsOf::kObjects},
 };
 const engine::ParamList kSelectPage{kSelectPageMembers};
 const engine::ParamDecl kLayerMoveMembers[] = {kLayerId, {.name = "to", .type = T::kInteger, .minimum = 0, .fallback = "0",
@@ -610,7 +611,7 @@ const engine::ParamList kLayerSet{kLayerSetMembers};
 // to merge ("no layers"); with `into` alone, nothing moves.
 const engine::ParamDecl kLayerMergeMembers[] = {
     {.name = "ids", .type = T::kArray, .minimum = 0, .fallback = "[]", .element = T::kInteger, .own_check = true,
-     .hint = "layer ids, parted by commas"},
+     .hint = "layer ids, parted by commas", .ids_of = engine::IdsOf::kLayers},
     {.name = "into", .type = T::kInteger, .minimum = 0, .hint = "layer id; default: the first"},
 };
 const engine::ParamList kLayerMerge{kLayerMergeMembers};

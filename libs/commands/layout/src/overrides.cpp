@@ -168,7 +168,7 @@ constexpr engine::ParamDecl kOverridePage{.name = "page", .type = T::kInteger, .
 const engine::ParamDecl kOverrideMembers[] = {
     kOverridePage,
     {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
-     .hint = "parent items; default: all on the page's parent page"},
+     .hint = "parent items; default: all on the page's parent page", .ids_of = engine::IdsOf::kObjects},
 };
 const engine::ParamList kOverride{kOverrideMembers};
 const engine::ParamDecl kOverridePageMembers[] = {kOverridePage};

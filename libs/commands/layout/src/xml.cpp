@@ -609,7 +609,7 @@ const engine::ParamList kTagText{kTagTextMembers};
 const engine::ParamDecl kTagFrameMembers[] = {
     kTag,
     {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
-     .hint = "default: the selection"},
+     .hint = "default: the selection", .ids_of = engine::IdsOf::kObjects},
 };
 const engine::ParamList kTagFrame{kTagFrameMembers};
 const engine::ParamDecl kMapStyleMembers[] = {

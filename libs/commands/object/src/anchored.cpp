@@ -354,7 +354,8 @@ constexpr engine::ParamDecl kAnchorPositionMembers[] = {
 constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .minimum = 0,
                                          .fault_words = "`story` must be a non-negative integer"};
 constexpr engine::ParamDecl kAnchorInsertOwn[] = {
-    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .ids_of = engine::IdsOf::kObjects},
     kStoryMember,
     {.name = "pos", .type = T::kInteger, .minimum = 0, .hint = "default: the text insertion point",
      .fault_words = "`pos` must be a non-negative integer"},

@@ -116,7 +116,7 @@ CommandResult cmd_object_set_layer(Engine& engine, const engine::DeclaredView& p
 // The Layers panel names the objects whose eye or lock it clicks.
 constexpr engine::ParamDecl kSetFlagsMembers[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true,
-     .hint = "id, parted by commas"},
+     .hint = "id, parted by commas", .ids_of = engine::IdsOf::kObjects},
     kTargetId,
     {.name = "hidden", .type = T::kBool},
     {.name = "locked", .type = T::kBool},

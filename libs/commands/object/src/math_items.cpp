@@ -173,7 +173,7 @@ constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .r
 constexpr engine::ParamDecl kMathInsertMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",
-     .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth, .type_size = true},
     {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     engine::kSpreadParam,
@@ -186,7 +186,7 @@ const engine::ParamList kMathInsert{kMathInsertMembers};
 constexpr engine::ParamDecl kMathSvgMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 0, .unit = "pt", .fallback = "12",
-     .own_words = "`size` must be more than 0"},
+     .own_words = "`size` must be more than 0", .type_size = true},
 };
 const engine::ParamList kMathSvg{kMathSvgMembers};
 

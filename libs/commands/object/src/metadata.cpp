@@ -274,10 +274,16 @@ const engine::ParamList kExportOptions{kExportOptionParams};
 // A name as the Layers panel lists it, held to the names rule as the
 // create commands' names are; a label and an alternative text as long as
 // a heading. Each left out is the empty text, which clears it.
+// The gate leaves its `ids` to the target reader: it names the object by
+// its `id`.
+constexpr engine::ParamDecl kRenameIds = [] {
+  engine::ParamDecl ids = kTargetIds;
+  ids.ids_of = engine::IdsOf::kNone;
+  return ids;
+}();
 constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .fallback = "\"\"",
-    .length = engine::kNameLength, .given_name = true}};
-constexpr auto kRenameParams = joined<kRenameMembers, kTargetIdMembers>();
-const engine::ParamList kRename{kRenameParams};
+    .length = engine::kNameLength, .given_name = true}, kRenameIds, kTargetId};
+const engine::ParamList kRename{kRenameMembers};
 
 // Sides are brought into 3..100 and a star inset into 0..100 %.
 constexpr engine::ParamDecl kPolygonMembers[] = {

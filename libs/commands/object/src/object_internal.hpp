@@ -40,7 +40,8 @@ inline constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 // The objects a command acts on when they are not the selection's: `ids`,
 // or one `id`, read by the target reader in its own words.
 inline constexpr engine::ParamDecl kTargetIds{
-    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true};
+    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+    .ids_of = engine::IdsOf::kObjects};
 inline constexpr engine::ParamDecl kTargetId{.name = "id", .type = T::kInteger, .minimum = 0, .own_check = true};
 inline constexpr engine::ParamDecl kTargetIdMembers[] = {kTargetIds, kTargetId};
 inline constexpr engine::ParamList kTargetsOnly{kTargetIdMembers};

@@ -436,7 +436,8 @@ constexpr auto kGradientFeatherParams = joined<kGradientFeatherMembers, kTargetI
 const engine::ParamList kGradientFeather{kGradientFeatherParams};
 
 constexpr engine::ParamDecl kSplitMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer"},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .fault_words = "`id` must be a non-negative integer",
+     .ids_of = engine::IdsOf::kObjects},
     engine::point_param("at", "x, y; spread coordinates; the nearest point on the path", "missing at"),
 };
 const engine::ParamList kSplit{kSplitMembers};

@@ -6,6 +6,7 @@
 
 #include "action_support.hpp"
 #include "qw/base/json_non_finite.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/bounds.hpp"
@@ -37,9 +38,6 @@ constexpr PanelOpener kPanelOpeners[] = {
     {"app.characterStylesPanel", "characterStyles"}, {"app.paragraphStylesPanel", "paragraphStyles"},
     {"app.glyphsPanel", "glyphs"},
 };
-
-// The current page number marker, drawn as the number of its page.
-constexpr std::string_view kPageNumberMarker = "\uE000";
 
 ActionOutcome run(AppState& state, std::string_view id, json::Value params) {
   return from(run_command_from_gui(state, id, std::move(params)));
@@ -131,7 +129,7 @@ ActionOutcome run_editing_action(AppState& state, std::string_view id, const jso
     return run(state, "guide.deleteAll", json::Value::object({{"spread", std::move(spread)}}));
   }
   if (id == "app.insertCurrentPageNumber")
-    return run(state, "text.insert", json::Value::object({{"raw", true}, {"text", kPageNumberMarker}}));
+    return run(state, "text.insert", json::Value::object({{"raw", true}, {"text", utf8::encode(doc::kPageNumberMarker)}}));
   if (id == "app.placeAndLink") return place_and_link(state);
   if (id == "app.storyEditor") return story_editor(state, params);
   return std::nullopt;

@@ -170,9 +170,10 @@ CommandFormField command_form_field(const engine::ParamDecl& decl) {
   }
   if (decl.type == T::kAny && decl.members.data() == engine::kSpreadParam.members.data())
     field.editor = FormEditor::spread;
-  field.length = field.unit == "pt" && (field.editor == FormEditor::number || field.editor == FormEditor::suggested ||
+  field.length = field.unit == "pt" && !decl.type_size && (field.editor == FormEditor::number || field.editor == FormEditor::suggested ||
                                         field.editor == FormEditor::number_or_list);
   field.is_bool = field.editor == FormEditor::boolean;
+  field.start = decl.form_start;
   field.default_on = field.is_bool && decl.fallback == "true";
   field.hint_parts = decl.hint.empty() ? derived_hint(decl, field.editor) : declared_hint(decl.hint);
   field.hint = english_hint(field.hint_parts);
@@ -185,8 +186,6 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
   for (const engine::ParamDecl& decl : command.declared->members) {
     CommandFormField field = command_form_field(decl);
     field.selection_target = !decl.required && (decl.name == "ids" || decl.name == "id");
-    // A math expression's size is the size of its type, in points.
-    if (command.id.starts_with("math.") && decl.name == "size") field.length = false;
     fields.push_back(std::move(field));
   }
   return fields;
@@ -658,7 +657,6 @@ DialogKind command_form_kind() {
   DialogKind kind;
   kind.kind = "cmd:";
   kind.prefix = true;
-  // Numbering & Section starts a section on the page of the selection.
   kind.prefill = [](AppState& state, DialogState& dialog) {
     // A boolean whose default is true shows it ticked; a name the command
     // must be given, of records the document holds (the variable Insert
@@ -673,10 +671,11 @@ DialogKind command_form_kind() {
         if (const doc::Document* d = active_document(state))
           if (std::vector<DialogChoice> names = document_names(state, *d, field.lookup); !names.empty())
             dialog.fields.set(field.key, std::move(names.front().value));
+      // A section starts on the page of the selection.
+      if (field.start == engine::FormStart::kSelectionPage)
+        if (std::optional<std::uint64_t> page = selection_page_number(state))
+          dialog.fields.set(field.key, std::to_string(*page));
     }
-    if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
-    if (std::optional<std::uint64_t> page = selection_page_number(state))
-      dialog.fields.set("page", std::to_string(*page));
   };
   kind.title_of = form_title;
   kind.body = show_command_form_dialog_body;

@@ -78,6 +78,15 @@ TEST(CommandForm, AFieldIsWhatItsDeclarationSays) {
                                                      .lookup = engine::Lookup::kParentPage});
   EXPECT_EQ(named.editor, FormEditor::lookup);
   EXPECT_FALSE(named.optional);
+  // Whatever the command or the member is called, a size of type stays in
+  // points where a length in points follows the rulers, and a field
+  // declared to start at the selection's page does.
+  EXPECT_TRUE(command_form_field({.name = "size", .type = T::kNumber, .unit = "pt"}).length);
+  EXPECT_FALSE(command_form_field({.name = "width", .type = T::kNumber, .unit = "pt", .type_size = true}).length);
+  EXPECT_EQ(command_form_field({.name = "page", .type = T::kInteger}).start, engine::FormStart::kEmpty);
+  EXPECT_EQ(command_form_field({.name = "at", .type = T::kInteger, .form_start = engine::FormStart::kSelectionPage})
+                .start,
+            engine::FormStart::kSelectionPage);
 }
 
 // A hint is shown in the interface's language whole where the catalogue

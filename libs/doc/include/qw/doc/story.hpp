@@ -44,6 +44,14 @@ inline constexpr char32_t kIndexRefMarker = 0xE00D;
 inline constexpr char32_t kAnchoredObjectMarker = 0xE00E;
 inline constexpr char32_t kEndnoteMarker = 0xE00F;
 inline constexpr char32_t kEditorialNoteMarker = 0xE010;
+// Page numbers the composer fills in: of the page the text is on, and of
+// the pages its thread goes on to and comes from.
+inline constexpr char32_t kPageNumberMarker = 0xE000;
+inline constexpr char32_t kNextPageNumberMarker = 0xE007;
+inline constexpr char32_t kPreviousPageNumberMarker = 0xE008;
+inline constexpr bool is_page_number_marker(char32_t c) {
+  return c == kPageNumberMarker || c == kNextPageNumberMarker || c == kPreviousPageNumberMarker;
+}
 // Break characters: each ends its paragraph.
 inline constexpr char32_t kColumnBreak = 0xE002;
 inline constexpr char32_t kFrameBreak = 0xE003;

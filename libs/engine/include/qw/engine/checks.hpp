@@ -68,8 +68,6 @@ const json::Value* typed_param(const json::Value& params, std::string_view key, 
 // Typed readers: the value, or none when it is absent or of another type
 // (which is noted).
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key);
-std::optional<bool> read_bool_param(const json::Value& params, std::string_view key);
-const json::Array* read_array_param(const json::Value& params, std::string_view key);
 
 // ---- readers over a checked call (DeclaredView) ----
 //
@@ -113,7 +111,6 @@ Result<doc::SpreadRef, CommandError> read_spread_param(const DeclaredView& view,
 
 // ---- readers of a raw parameter object ----
 
-std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
 // A copy of the parameter object with `key` set (an empty object when the
 // parameters are not one).
 json::Value clone_params_with_field(const json::Value& params, std::string_view key, json::Value value);

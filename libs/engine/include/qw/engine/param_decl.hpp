@@ -99,6 +99,21 @@ struct ItemCount {
   constexpr bool declared() const { return minimum != 0 || maximum != 0; }
 };
 
+// What the ids of an `ids` list name, for the gate (set on the `ids`
+// member, or on the `id` of a command that takes one object by it):
+// objects of the document, each of which must be one, or the document's
+// layers. Either way a list names each once (one given twice is kept at
+// its first place), and a call that gives them runs with nothing selected
+// where each is an object.
+enum class IdsOf : std::uint8_t { kNone, kObjects, kLayers };
+
+// What the command form starts a field at, where a person would expect it
+// filled in before typing.
+enum class FormStart : std::uint8_t {
+  kEmpty,          // its hint, or its declared default
+  kSelectionPage,  // the number of the page the selection is on
+};
+
 struct ParamDecl {
   std::string_view name;
   DeclaredType type = DeclaredType::kAny;
@@ -246,6 +261,13 @@ struct ParamDecl {
   // its range keeps the declaration's words ("`rect[3]` must be from
   // -155520 to 155520 pt, not -1e+30").
   std::string_view shape_words = {};
+  // What the ids of this `ids` (or `id`) name: see IdsOf.
+  IdsOf ids_of = IdsOf::kNone;
+  FormStart form_start = FormStart::kEmpty;
+  // A size of type given in points ("pt"), which the command form takes
+  // in points whatever the rulers measure in, where a length of the page
+  // is shown and read in the document's units.
+  bool type_size = false;
 };
 
 struct Engine;
@@ -291,7 +313,8 @@ inline constexpr ParamList kNoParams{};
 // The objects a command acts on when it is not the selection: `ids`, or one
 // `id`.
 inline constexpr ParamDecl kIdsParam{.name = "ids", .type = DeclaredType::kArray, .minimum = 0,
-                                     .element = DeclaredType::kInteger, .hint = "default: the selection"};
+                                     .element = DeclaredType::kInteger, .hint = "default: the selection",
+                                     .ids_of = IdsOf::kObjects};
 inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger, .minimum = 0};
 // A spread, by its index or as {kind: doc|parent, index}: read by
 // read_spread_param (checks.hpp), in its words (null too is refused there,

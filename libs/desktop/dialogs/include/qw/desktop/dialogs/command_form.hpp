@@ -58,6 +58,9 @@ struct CommandFormField {
   bool is_bool = false;
   FormEditor editor = FormEditor::text;
   bool default_on = false;  // a boolean whose default is true
+  // What the form fills the field in with when it opens (the page the
+  // selection is on), where the declaration says.
+  engine::FormStart start = engine::FormStart::kEmpty;
   // A number's declared range and unit ("pt"), and whether it is whole.
   double minimum = -std::numeric_limits<double>::infinity();
   double maximum = std::numeric_limits<double>::infinity();
